@@ -1,0 +1,70 @@
+// Commands and events between this page, the native side and the other windows.
+import { hostIpc } from './bridge';
+
+/** True when the page runs inside the desktop program (the host's bridge is present). */
+export const insideFramework: boolean = Boolean(hostIpc());
+
+/** Invokes a native command; rejects with the native side's text (a string). */
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  const ipc = hostIpc();
+  if (!ipc) return Promise.reject('not running inside the desktop program');
+  return ipc.invoke(cmd, args) as Promise<T>;
+}
+
+type Handler = (payload: unknown) => void;
+const handlers = new Map<string, Set<Handler>>();
+
+function deliver(event: string, payload: unknown): void {
+  const set = handlers.get(event);
+  if (!set) return;
+  for (const handler of [...set]) {
+    try {
+      handler(payload);
+    } catch (err) {
+      console.error(`listener of ${event} failed`, err);
+    }
+  }
+}
+
+{
+  const ipc = hostIpc();
+  if (ipc) ipc.onEvent = deliver;
+}
+
+/**
+ * Subscribes to a named event (native or page). Resolves to the unsubscribe function.
+ * The native side learns which events this window listens to, and sends it only those.
+ */
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void> {
+  let set = handlers.get(event);
+  const first = !set;
+  if (!set) {
+    set = new Set();
+    handlers.set(event, set);
+  }
+  const h = handler as Handler;
+  set.add(h);
+  if (first && insideFramework) await invoke('plugin:event|listen', { event }).catch(() => undefined);
+  return () => {
+    const s = handlers.get(event);
+    if (!s || !s.delete(h) || s.size > 0) return;
+    handlers.delete(event);
+    if (insideFramework) void invoke('plugin:event|unlisten', { event }).catch(() => undefined);
+  };
+}
+
+/** Sends an event to every window (this one included). Outside the program: to this page only. */
+export async function emit(event: string, payload: unknown = null): Promise<void> {
+  if (!insideFramework) {
+    deliver(event, payload);
+    return;
+  }
+  await invoke('plugin:event|emit', { event, payload });
+}
+
+/** Sends an event to one window. */
+export async function emitTo(label: string, event: string, payload: unknown = null): Promise<void> {
+  if (!insideFramework) return;
+  await invoke('plugin:event|emit_to', { target: label, event, payload });
+}
+

@@ -1,0 +1,24 @@
+#pragma once
+// What a command body may use besides its arguments. Bodies of asynchronous
+// commands run on the worker pool: they may touch only the managed state
+// objects (which lock themselves) and `host.post_to_main`.
+#include <string>
+
+namespace app_lib {
+namespace platform {
+class Host;
+class SecretStore;
+}  // namespace platform
+namespace brix_http {
+struct SseState;
+}
+struct OauthState;
+
+struct CommandEnv {
+  platform::Host& host;
+  OauthState& oauth;
+  brix_http::SseState& sse;
+  platform::SecretStore& secrets;
+};
+
+}  // namespace app_lib

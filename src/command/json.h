@@ -1,0 +1,8 @@
+#pragma once
+// One JSON type for the whole native side. Ordered, so objects keep the key
+// order in which they were written (header lists, event payloads).
+#include <nlohmann/json.hpp>
+
+namespace app_lib {
+using Json = nlohmann::ordered_json;
+}

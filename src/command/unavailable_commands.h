@@ -1,0 +1,24 @@
+#pragma once
+// Commands whose bodies this build does not carry yet. They still read their
+// arguments, so a malformed call gets the usual argument error, and otherwise
+// answer with a clear text instead of leaving the page waiting.
+#include "command/command_env.h"
+#include "command/command_outcome.h"
+
+namespace app_lib {
+
+#define APP_LIB_UNAVAILABLE(name) CommandOutcome name##_unavailable(CommandEnv& env, const Json& args);
+APP_LIB_UNAVAILABLE(http_request)
+APP_LIB_UNAVAILABLE(sse_open)
+APP_LIB_UNAVAILABLE(sse_close)
+APP_LIB_UNAVAILABLE(oauth_listen)
+APP_LIB_UNAVAILABLE(oauth_redirect)
+APP_LIB_UNAVAILABLE(oauth_cancel)
+APP_LIB_UNAVAILABLE(secret_get)
+APP_LIB_UNAVAILABLE(secret_set)
+APP_LIB_UNAVAILABLE(secret_delete)
+APP_LIB_UNAVAILABLE(register_url_scheme)
+APP_LIB_UNAVAILABLE(is_url_scheme_registered)
+#undef APP_LIB_UNAVAILABLE
+
+}  // namespace app_lib

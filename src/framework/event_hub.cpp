@@ -1,0 +1,40 @@
+#include "framework/event_hub.h"
+
+#include <vector>
+
+namespace app_lib::framework {
+
+void EventHub::listen(const std::string& label, const std::string& event) { listeners_[event].insert(label); }
+
+void EventHub::unlisten(const std::string& label, const std::string& event) {
+  auto it = listeners_.find(event);
+  if (it == listeners_.end()) return;
+  it->second.erase(label);
+  if (it->second.empty()) listeners_.erase(it);
+}
+
+void EventHub::forget_window(const std::string& label) {
+  for (auto it = listeners_.begin(); it != listeners_.end();) {
+    it->second.erase(label);
+    it = it->second.empty() ? listeners_.erase(it) : std::next(it);
+  }
+}
+
+bool EventHub::listens(const std::string& label, const std::string& event) const {
+  auto it = listeners_.find(event);
+  return it != listeners_.end() && it->second.count(label) > 0;
+}
+
+void EventHub::emit_all(const std::string& event, const Json& payload) {
+  auto it = listeners_.find(event);
+  if (it == listeners_.end()) return;
+  // Copy: a delivery may make a page subscribe or unsubscribe.
+  const std::vector<std::string> labels(it->second.begin(), it->second.end());
+  for (const auto& label : labels) deliver_(label, event, payload);
+}
+
+void EventHub::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  if (listens(label, event)) deliver_(label, event, payload);
+}
+
+}  // namespace app_lib::framework

@@ -1,0 +1,34 @@
+#pragma once
+// Routes named events to the windows whose page listens to them. A window that
+// does not listen to an event is not woken for it: with ten pages, most of them
+// hidden, this keeps the once-a-second state broadcast cheap.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "command/json.h"
+
+namespace app_lib::framework {
+
+class EventHub {
+ public:
+  using Deliver = std::function<void(const std::string& label, const std::string& event, const Json& payload)>;
+
+  explicit EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
+
+  void listen(const std::string& label, const std::string& event);
+  void unlisten(const std::string& label, const std::string& event);
+  // A page that reloads starts with no listeners.
+  void forget_window(const std::string& label);
+  bool listens(const std::string& label, const std::string& event) const;
+
+  void emit_all(const std::string& event, const Json& payload);
+  void emit_to(const std::string& label, const std::string& event, const Json& payload);
+
+ private:
+  Deliver deliver_;
+  std::map<std::string, std::set<std::string>> listeners_;  // event -> labels
+};
+
+}  // namespace app_lib::framework

@@ -1,0 +1,40 @@
+#pragma once
+// The framework's own commands that the page reaches as "plugin:<area>|<command>":
+// events between windows, the window and display interface, log forwarding, app
+// facts and the opener. Every call is first checked against the permission set.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "command/command_outcome.h"
+#include "config/app_config.h"
+
+namespace app_lib::platform {
+class Host;
+}
+
+namespace app_lib::framework {
+
+class FrameworkCommands {
+ public:
+  using Handler = std::function<CommandOutcome(const std::string& caller, const Json& args)>;
+
+  FrameworkCommands(platform::Host& host, const config::AppContext& context);
+
+  CommandOutcome invoke(const std::string& caller, const std::string& identifier, const Json& args);
+
+  // Later facilities (updater, autostart, process, deep link) add their commands here.
+  void add(const std::string& identifier, Handler handler);
+
+ private:
+  void add_event_commands();
+  void add_window_commands();
+  void add_app_commands();
+
+  platform::Host& host_;
+  const config::AppContext& context_;
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+
+}  // namespace app_lib::framework

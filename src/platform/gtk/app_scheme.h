@@ -1,0 +1,13 @@
+#pragma once
+// Serves the embedded page from the fixed origin app://localhost, registered
+// as a secure, CORS-enabled scheme so the page is a secure context.
+#include <webkit2/webkit2.h>
+
+#include "framework/asset_provider.h"
+
+namespace app_lib::platform::gtk {
+
+// `assets` must outlive the context.
+void register_app_scheme(WebKitWebContext* context, const framework::AssetProvider& assets, const char* csp);
+
+}  // namespace app_lib::platform::gtk

@@ -1,0 +1,41 @@
+#pragma once
+// The script every page gets before its own scripts run: the command channel
+// (`__CHRONODECK_IPC__`) and the opener's link handling.
+namespace app_lib::platform::gtk {
+
+inline constexpr const char* kBridgeScript = R"JS((() => {
+  if (window.__CHRONODECK_IPC__) return;
+  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.chronodeck;
+  if (!channel) return;
+  const ipc = {
+    invoke(cmd, args) {
+      return channel.postMessage(JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args }))
+        .then((raw) => {
+          const answer = JSON.parse(raw);
+          if (answer.ok) return answer.value;
+          throw answer.error;
+        });
+    },
+    onEvent: null,
+  };
+  Object.defineProperty(window, '__CHRONODECK_IPC__', { value: ipc, writable: false, configurable: false });
+
+  // Links that ask for a new browsing context open in the desktop's browser.
+  document.addEventListener('click', (e) => {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    const a = e.composedPath().find((el) => el instanceof HTMLAnchorElement);
+    if (!a || !a.href) return;
+    if (a.target !== '_blank' && !e.ctrlKey && !e.shiftKey) return;
+    let url;
+    try { url = new URL(a.href); } catch { return; }
+    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+    e.preventDefault();
+    ipc.invoke('plugin:opener|open_url', { url: a.href }).catch(() => {});
+  });
+})();)JS";
+
+// Runs in a page to deliver one event; `e` and `p` are passed as arguments, never spliced in.
+inline constexpr const char* kDeliverEventScript =
+    "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) ipc.onEvent(e, JSON.parse(p));";
+
+}  // namespace app_lib::platform::gtk

@@ -1,0 +1,66 @@
+#pragma once
+// The desktop as GTK and WebKitGTK provide it: the ten windows, their shared
+// web context, events into the pages and commands out of them.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/app_config.h"
+#include "framework/asset_provider.h"
+#include "framework/event_hub.h"
+#include "platform/gtk/gtk_window.h"
+#include "platform/host.h"
+
+namespace app_lib::platform::gtk {
+
+class GtkHost final : public Host {
+ public:
+  // Receives each page command: (calling window, command name, arguments, answer).
+  using CommandSink =
+      std::function<void(const std::string& caller, const std::string& name, const Json& args,
+                         std::function<void(bool ok, const Json& value_or_error)> answer)>;
+
+  GtkHost(const config::AppContext& context, std::span<const framework::EmbeddedAsset> assets,
+          const std::filesystem::path& data_dir);
+  ~GtkHost() override;
+
+  void set_command_sink(CommandSink sink) { sink_ = std::move(sink); }
+  // Creates every window of the table in table order and shows the visible ones.
+  void create_windows();
+  int exit_code() const { return exit_code_; }
+
+  void post_to_main(std::function<void()> task) override;
+  void run_blocking(std::function<void()> work) override;
+  void emit(const std::string& event, const Json& payload) override;
+  framework::EventHub& event_hub() override { return hub_; }
+  Window* window(std::string_view label) override;
+  std::vector<Window*> windows() override;
+  std::vector<Display> displays() override;
+  std::optional<Display> primary_display() override;
+  std::optional<PhysicalPoint> cursor_position() override;
+  WorkArea monitor_work_area(std::int32_t x, std::int32_t y) override;
+  WorkArea primary_work_area() override;
+  std::optional<std::string> open_with_default_handler(const std::string& uri_or_path) override;
+  void show_warning_box(const std::string& title, const std::string& message) override;
+  bool request_exit(int code) override;
+
+ private:
+  void handle_page_message(GtkAppWindow& window, const std::string& message, std::function<void(std::string)> answer);
+  void handle_close_request(GtkAppWindow& window);
+
+  const config::AppContext& context_;
+  framework::AssetProvider assets_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::vector<std::unique_ptr<GtkAppWindow>> windows_;
+  framework::EventHub hub_;
+  CommandSink sink_;
+  int exit_code_ = 0;
+};
+
+// The work area of the display nearest a physical point, [0,0,0,0] when unknown.
+WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& displays, std::int32_t x, std::int32_t y);
+
+}  // namespace app_lib::platform::gtk

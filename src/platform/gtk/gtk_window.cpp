@@ -1,0 +1,362 @@
+#include "platform/gtk/gtk_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "config/app_config.h"
+#include "log/log.h"
+#include "platform/gtk/bridge_script.h"
+
+namespace app_lib::platform::gtk {
+namespace {
+
+constexpr const char* kTarget = "chronodeck::window";
+
+bool is_app_uri(const char* uri) {
+  if (!uri) return false;
+  const std::string prefix = std::string(config::kAppOrigin) + "/";
+  return std::string_view(uri).rfind(prefix, 0) == 0;
+}
+
+WebKitSettings* shared_settings() {
+  static WebKitSettings* settings = [] {
+    WebKitSettings* s = webkit_settings_new();
+    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_page_cache(s, FALSE);
+    webkit_settings_set_enable_developer_extras(s, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+    webkit_settings_set_enable_webaudio(s, FALSE);
+    webkit_settings_set_enable_webgl(s, FALSE);
+    webkit_settings_set_enable_media(s, FALSE);
+    return s;
+  }();
+  return settings;
+}
+
+}  // namespace
+
+std::optional<Display> display_of_monitor(GdkMonitor* monitor) {
+  if (!monitor) return std::nullopt;
+  GdkRectangle geo;
+  gdk_monitor_get_geometry(monitor, &geo);
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+  Display d;
+  const char* model = gdk_monitor_get_model(monitor);
+  d.name = model ? model : "";
+  d.x = geo.x * scale;
+  d.y = geo.y * scale;
+  d.width = static_cast<std::uint32_t>(std::max(0, geo.width * scale));
+  d.height = static_cast<std::uint32_t>(std::max(0, geo.height * scale));
+  d.scale = scale;
+  return d;
+}
+
+std::vector<Display> all_displays() {
+  std::vector<Display> out;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return out;
+  const int n = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < n; ++i) {
+    if (auto d = display_of_monitor(gdk_display_get_monitor(display, i))) out.push_back(*d);
+  }
+  return out;
+}
+
+GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* context, WebKitWebView* related,
+                           const std::string& page_url, Callbacks callbacks)
+    : cfg_(cfg), callbacks_(std::move(callbacks)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), cfg_.title.c_str());
+  gtk_window_set_decorated(GTK_WINDOW(window_), cfg_.decorations);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), cfg_.skip_taskbar);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), cfg_.skip_taskbar);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), cfg_.focus);
+  gtk_window_set_keep_above(GTK_WINDOW(window_), cfg_.always_on_top);
+  always_on_top_ = cfg_.always_on_top;
+  if (cfg_.transparent) {
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+  if (cfg_.resizable) {
+    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+    gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(cfg_.width), static_cast<int>(cfg_.height));
+    if (cfg_.min_width && cfg_.min_height) {
+      GdkGeometry hints{};
+      hints.min_width = static_cast<int>(*cfg_.min_width);
+      hints.min_height = static_cast<int>(*cfg_.min_height);
+      gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+  } else {
+    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    apply_fixed_size(static_cast<int>(cfg_.width), static_cast<int>(cfg_.height));
+  }
+  if (cfg_.x && cfg_.y && !cfg_.center) {
+    gtk_window_move(GTK_WINDOW(window_), static_cast<int>(*cfg_.x), static_cast<int>(*cfg_.y));
+  }
+
+  content_manager_ = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(content_manager_, "script-message-with-reply-received::chronodeck", G_CALLBACK(on_script_message),
+                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, "chronodeck", nullptr);
+
+  if (related) {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                         content_manager_, "settings", shared_settings(), nullptr));
+  } else {
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                         content_manager_, "settings", shared_settings(), nullptr));
+  }
+  GdkRGBA transparent = {0, 0, 0, 0};
+  webkit_web_view_set_background_color(view_, &transparent);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
+  gtk_widget_realize(window_);
+  if (cfg_.center) center_on_display();
+
+  webkit_web_view_load_uri(view_, page_url.c_str());
+}
+
+GtkAppWindow::~GtkAppWindow() {
+  if (content_manager_) {
+    g_signal_handlers_disconnect_by_data(content_manager_, this);
+    webkit_user_content_manager_unregister_script_message_handler(content_manager_, "chronodeck", nullptr);
+  }
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+    g_object_unref(window_);
+  }
+  if (content_manager_) g_object_unref(content_manager_);
+}
+
+void GtkAppWindow::show_initially() {
+  if (cfg_.visible) gtk_widget_show(window_);
+}
+
+void GtkAppWindow::deliver_event(const std::string& event, const std::string& payload_json) {
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&args, "{sv}", "e", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&args, "{sv}", "p", g_variant_new_string(payload_json.c_str()));
+  webkit_web_view_call_async_javascript_function(view_, kDeliverEventScript, -1, g_variant_builder_end(&args),
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean GtkAppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                         gpointer data) {
+  auto* self = static_cast<GtkAppWindow*>(data);
+  JSCContext* js = jsc_value_get_context(value);
+  // Commands are taken only from our own page.
+  if (!is_app_uri(webkit_web_view_get_uri(self->view_)) || !jsc_value_is_string(value)) {
+    JSCValue* answer = jsc_value_new_string(js, R"({"ok":false,"error":"command refused"})");
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    return TRUE;
+  }
+  gchar* text = jsc_value_to_string(value);
+  std::string message(text ? text : "");
+  g_free(text);
+  webkit_script_message_reply_ref(reply);
+  g_object_ref(js);
+  auto answered = std::make_shared<bool>(false);
+  self->callbacks_.on_command(*self, message, [reply, js, answered](std::string json) {
+    if (*answered) return;  // every call is answered exactly once
+    *answered = true;
+    JSCValue* answer = jsc_value_new_string(js, json.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js);
+  });
+  return TRUE;
+}
+
+gboolean GtkAppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest* request = webkit_navigation_action_get_request(nav);
+    if (!is_app_uri(webkit_uri_request_get_uri(request))) {
+      log::warn(kTarget, "refused a navigation away from the application's page");
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* GtkAppWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void GtkAppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkAppWindow*>(data);
+  if (event == WEBKIT_LOAD_STARTED && self->callbacks_.on_page_load) self->callbacks_.on_page_load(*self);
+}
+
+gboolean GtkAppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkAppWindow*>(data);
+  if (self->callbacks_.on_close_request) self->callbacks_.on_close_request(*self);
+  return TRUE;  // never destroyed
+}
+
+gboolean GtkAppWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer data) {
+  auto* self = static_cast<GtkAppWindow*>(data);
+  const bool moved = e->x != self->last_x_ || e->y != self->last_y_;
+  const bool resized = e->width != self->last_w_ || e->height != self->last_h_;
+  self->last_x_ = e->x;
+  self->last_y_ = e->y;
+  self->last_w_ = e->width;
+  self->last_h_ = e->height;
+  if (moved && self->callbacks_.on_moved) self->callbacks_.on_moved(*self);
+  if (resized && self->callbacks_.on_resized) self->callbacks_.on_resized(*self);
+  return FALSE;
+}
+
+void GtkAppWindow::on_realize(GtkWidget*, gpointer data) { static_cast<GtkAppWindow*>(data)->apply_click_through(); }
+
+void GtkAppWindow::apply_click_through() {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!gdk) return;
+  if (click_through_) {
+    cairo_region_t* empty = cairo_region_create();
+    gdk_window_input_shape_combine_region(gdk, empty, 0, 0);
+    cairo_region_destroy(empty);
+  } else {
+    gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+  }
+}
+
+void GtkAppWindow::apply_fixed_size(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  gtk_widget_set_size_request(window_, width, height);
+  gtk_window_resize(GTK_WINDOW(window_), width, height);
+}
+
+void GtkAppWindow::center_on_display() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+  gtk_window_move(GTK_WINDOW(window_), area.x + std::max(0, (area.width - w) / 2),
+                  area.y + std::max(0, (area.height - h) / 2));
+}
+
+void GtkAppWindow::show() {
+  gtk_widget_show(window_);
+  apply_click_through();
+}
+void GtkAppWindow::hide() { gtk_widget_hide(window_); }
+void GtkAppWindow::focus() {
+  if (gtk_widget_get_visible(window_)) gtk_window_present(GTK_WINDOW(window_));
+}
+void GtkAppWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
+void GtkAppWindow::close_request() { hide(); }
+
+void GtkAppWindow::set_always_on_top(bool on) {
+  always_on_top_ = on;
+  gtk_window_set_keep_above(GTK_WINDOW(window_), on);
+}
+
+void GtkAppWindow::set_click_through(bool on) {
+  click_through_ = on;
+  apply_click_through();
+}
+
+void GtkAppWindow::set_title(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
+
+void GtkAppWindow::set_position_logical(double x, double y) {
+  gtk_window_move(GTK_WINDOW(window_), static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+void GtkAppWindow::set_position_physical(std::int32_t x, std::int32_t y) {
+  const double s = scale_factor();
+  set_position_logical(x / s, y / s);
+}
+
+void GtkAppWindow::set_size_logical(double width, double height) {
+  const int w = static_cast<int>(std::lround(width)), h = static_cast<int>(std::lround(height));
+  if (cfg_.resizable) {
+    gtk_window_resize(GTK_WINDOW(window_), std::max(1, w), std::max(1, h));
+  } else {
+    apply_fixed_size(w, h);
+  }
+}
+
+void GtkAppWindow::set_size_physical(std::uint32_t width, std::uint32_t height) {
+  const double s = scale_factor();
+  set_size_logical(std::ceil(width / s), std::ceil(height / s));
+}
+
+void GtkAppWindow::start_dragging() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+}
+
+bool GtkAppWindow::is_visible() const { return gtk_widget_get_visible(window_); }
+bool GtkAppWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+bool GtkAppWindow::is_minimized() const {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+bool GtkAppWindow::is_maximized() const { return gtk_window_is_maximized(GTK_WINDOW(window_)); }
+
+std::string GtkAppWindow::title() const {
+  const char* t = gtk_window_get_title(GTK_WINDOW(window_));
+  return t ? t : "";
+}
+
+double GtkAppWindow::scale_factor() const { return std::max(1, gtk_widget_get_scale_factor(window_)); }
+
+PhysicalPoint GtkAppWindow::outer_position() const {
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+  const double s = scale_factor();
+  return {static_cast<std::int32_t>(x * s), static_cast<std::int32_t>(y * s)};
+}
+
+PhysicalSize GtkAppWindow::outer_size() const {
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+  const double s = scale_factor();
+  return {static_cast<std::uint32_t>(std::max(0, w) * s), static_cast<std::uint32_t>(std::max(0, h) * s)};
+}
+
+std::optional<Display> GtkAppWindow::current_display() const {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!display || !gdk) return std::nullopt;
+  return display_of_monitor(gdk_display_get_monitor_at_window(display, gdk));
+}
+
+}  // namespace app_lib::platform::gtk

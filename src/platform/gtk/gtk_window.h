@@ -1,0 +1,97 @@
+#pragma once
+// One frameless application window hosting one web view.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "config/window_table.h"
+#include "platform/host.h"
+
+namespace app_lib::platform::gtk {
+
+class GtkAppWindow final : public Window {
+ public:
+  struct Callbacks {
+    // A command from this window's page; `answer` takes the reply JSON text.
+    std::function<void(GtkAppWindow&, const std::string& message, std::function<void(std::string)> answer)> on_command;
+    // The window manager asked to close the window.
+    std::function<void(GtkAppWindow&)> on_close_request;
+    // The page (re)started loading: its listeners are gone.
+    std::function<void(GtkAppWindow&)> on_page_load;
+    std::function<void(GtkAppWindow&)> on_moved;
+    std::function<void(GtkAppWindow&)> on_resized;
+  };
+
+  // `related` shares its web process; nullptr for the first window.
+  GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* context, WebKitWebView* related,
+               const std::string& page_url, Callbacks callbacks);
+  ~GtkAppWindow() override;
+  GtkAppWindow(const GtkAppWindow&) = delete;
+  GtkAppWindow& operator=(const GtkAppWindow&) = delete;
+
+  WebKitWebView* web_view() const { return view_; }
+  GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+  // Runs `script` in the page with the event name and its JSON text as arguments.
+  void deliver_event(const std::string& event, const std::string& payload_json);
+  // Shows the window at creation when the table says so.
+  void show_initially();
+
+  const std::string& label() const override { return cfg_.label; }
+  void show() override;
+  void hide() override;
+  void focus() override;
+  void unminimize() override;
+  void close_request() override;
+  void set_always_on_top(bool on) override;
+  void set_click_through(bool on) override;
+  void set_title(const std::string& title) override;
+  void set_position_logical(double x, double y) override;
+  void set_position_physical(std::int32_t x, std::int32_t y) override;
+  void set_size_logical(double width, double height) override;
+  void set_size_physical(std::uint32_t width, std::uint32_t height) override;
+  void start_dragging() override;
+  bool is_visible() const override;
+  bool is_focused() const override;
+  bool is_always_on_top() const override { return always_on_top_; }
+  bool is_minimized() const override;
+  bool is_maximized() const override;
+  bool is_resizable() const override { return cfg_.resizable; }
+  bool is_decorated() const override { return false; }
+  std::string title() const override;
+  double scale_factor() const override;
+  PhysicalPoint outer_position() const override;
+  PhysicalPoint inner_position() const override { return outer_position(); }
+  PhysicalSize outer_size() const override;
+  PhysicalSize inner_size() const override { return outer_size(); }
+  std::optional<Display> current_display() const override;
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
+  static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  void apply_click_through();
+  void apply_fixed_size(int width, int height);
+  void center_on_display();
+
+  config::WindowConfig cfg_;
+  Callbacks callbacks_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  bool always_on_top_ = false;
+  bool click_through_ = false;
+  int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
+};
+
+// Displays in physical pixels.
+std::vector<Display> all_displays();
+std::optional<Display> display_of_monitor(GdkMonitor* monitor);
+
+}  // namespace app_lib::platform::gtk

@@ -1,0 +1,113 @@
+#pragma once
+// The narrow interface between the portable native code and the operating
+// system. Everything above src/platform/ talks to the desktop only through
+// these classes; tests drive the portable code with a fake of them.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command/json.h"
+
+namespace app_lib::framework {
+class EventHub;
+}
+
+namespace app_lib::platform {
+
+// [left, top, width, height] in physical pixels; all zeros when unknown.
+using WorkArea = std::array<std::int32_t, 4>;
+
+struct Display {
+  std::string name;
+  std::int32_t x = 0;  // physical position in the virtual screen
+  std::int32_t y = 0;
+  std::uint32_t width = 0;  // physical size
+  std::uint32_t height = 0;
+  double scale = 1.0;
+};
+
+struct PhysicalPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// One of the ten application windows. Main thread only. Operations on a window
+// never fail towards their caller: a failure is dropped.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual const std::string& label() const = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void focus() = 0;
+  virtual void unminimize() = 0;
+  virtual void close_request() = 0;  // hides: windows are never destroyed
+  virtual void set_always_on_top(bool on) = 0;
+  virtual void set_click_through(bool on) = 0;
+  virtual void set_title(const std::string& title) = 0;
+  virtual void set_position_logical(double x, double y) = 0;
+  virtual void set_position_physical(std::int32_t x, std::int32_t y) = 0;
+  virtual void set_size_logical(double width, double height) = 0;
+  virtual void set_size_physical(std::uint32_t width, std::uint32_t height) = 0;
+  virtual void start_dragging() = 0;
+  virtual bool is_visible() const = 0;
+  virtual bool is_focused() const = 0;
+  virtual bool is_always_on_top() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual bool is_resizable() const = 0;
+  virtual bool is_decorated() const = 0;
+  virtual std::string title() const = 0;
+  virtual double scale_factor() const = 0;
+  virtual PhysicalPoint outer_position() const = 0;
+  virtual PhysicalPoint inner_position() const = 0;
+  virtual PhysicalSize outer_size() const = 0;
+  virtual PhysicalSize inner_size() const = 0;
+  virtual std::optional<Display> current_display() const = 0;
+};
+
+// The operating system's desktop as the application sees it.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // --- any thread ---
+  // The only door from worker threads to the main thread.
+  virtual void post_to_main(std::function<void()> task) = 0;
+  // Runs blocking work on the shared worker pool; `work` must not touch windows.
+  virtual void run_blocking(std::function<void()> work) = 0;
+
+  // --- main thread ---
+  // Delivers a named event with a JSON payload to every window whose page listens to it.
+  virtual void emit(const std::string& event, const Json& payload) = 0;
+  virtual framework::EventHub& event_hub() = 0;
+  virtual Window* window(std::string_view label) = 0;  // nullptr when missing
+  virtual std::vector<Window*> windows() = 0;
+  virtual std::vector<Display> displays() = 0;
+  virtual std::optional<Display> primary_display() = 0;
+  virtual std::optional<PhysicalPoint> cursor_position() = 0;
+  virtual WorkArea monitor_work_area(std::int32_t x, std::int32_t y) = 0;
+  virtual WorkArea primary_work_area() = 0;
+  // Opens a URL or a file with the desktop's default handler. Returns an error text or nothing.
+  virtual std::optional<std::string> open_with_default_handler(const std::string& uri_or_path) = 0;
+  // A warning message box above other windows; returns when it is closed.
+  virtual void show_warning_box(const std::string& title, const std::string& message) = 0;
+  // Ends the event loop; the process then exits with `code`. False when it cannot be delivered.
+  virtual bool request_exit(int code) = 0;
+};
+
+// Known folders of the user, joined with the application identifier.
+// Nothing when the system cannot give the folder.
+std::optional<std::filesystem::path> local_data_dir(std::string_view identifier);
+std::optional<std::filesystem::path> roaming_data_dir(std::string_view identifier);
+
+}  // namespace app_lib::platform

@@ -1,0 +1,90 @@
+#include "shell/state_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "shell/os_error.h"
+#include "shell/utf8.h"
+
+namespace app_lib {
+namespace {
+
+constexpr const char* kStateName = "state.json";
+constexpr const char* kTempName = "state.json.tmp";
+
+std::optional<StateFileError> write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return StateFileError{os_error_text(errno)};
+    }
+    done += static_cast<size_t>(n);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::variant<std::optional<std::string>, StateFileError> read_state_file(const std::filesystem::path& folder) {
+  const auto path = folder / kStateName;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
+    return StateFileError{os_error_text(errno)};
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return StateFileError{os_error_text(err)};
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!is_valid_utf8(text)) return StateFileError{"stream did not contain valid UTF-8"};
+  return std::optional<std::string>{std::move(text)};
+}
+
+std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return StateFileError{os_error_text(ec)};
+  ::chmod(folder.c_str(), 0700);
+
+  const auto temp = folder / kTempName;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return StateFileError{os_error_text(errno)};
+  ::fchmod(fd, 0600);  // an older temporary file may have had wider rights
+  if (auto err = write_all(fd, text)) {
+    ::close(fd);
+    return err;
+  }
+  // The rename below must never expose a file whose bytes are not on the disk yet.
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return StateFileError{os_error_text(err)};
+  }
+  if (::close(fd) != 0) return StateFileError{os_error_text(errno)};
+  if (::rename(temp.c_str(), (folder / kStateName).c_str()) != 0) return StateFileError{os_error_text(errno)};
+  // Make the rename itself durable.
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return std::nullopt;
+}
+
+}  // namespace app_lib

@@ -1,0 +1,19 @@
+#pragma once
+// The state file: one text the page hands over, kept byte for byte.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace app_lib {
+
+struct StateFileError {
+  std::string text;
+};
+
+// The file's text, nothing when it does not exist, or an error text.
+std::variant<std::optional<std::string>, StateFileError> read_state_file(const std::filesystem::path& folder);
+// Replaces the file atomically (temporary file, flush to disk, rename); user-only.
+std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text);
+
+}  // namespace app_lib

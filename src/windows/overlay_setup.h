@@ -1,0 +1,22 @@
+#pragma once
+// The first, coarse placement of the overlays at start-up, and the topmost
+// reassertion the tray offers.
+#include <optional>
+#include <string>
+
+namespace app_lib::platform {
+class Host;
+}
+
+namespace app_lib {
+
+// Logical x that centres a window of `width` on a display `logical_width` wide, never negative.
+double centred_x(double logical_width, double width);
+
+// Places strip, hotspot and panel at the top edge of the strip's display and
+// makes the strip click-through. Returns an error text when the strip is missing.
+std::optional<std::string> place_overlays_at_start(platform::Host& host);
+
+void reassert_topmost_windows(platform::Host& host);
+
+}  // namespace app_lib

@@ -1,0 +1,25 @@
+#pragma once
+// Native commands whose bodies are plain window operations. Each looks its
+// window up by label, does nothing when it is missing and ignores failures.
+#include "command/command_env.h"
+#include "command/command_outcome.h"
+
+namespace app_lib {
+
+CommandOutcome show_panel_command(CommandEnv& env, const Json& args);
+CommandOutcome hide_panel_command(CommandEnv& env, const Json& args);
+CommandOutcome monitor_work_area_command(CommandEnv& env, const Json& args);
+CommandOutcome primary_work_area_command(CommandEnv& env, const Json& args);
+CommandOutcome show_finish_command(CommandEnv& env, const Json& args);
+CommandOutcome hide_finish_command(CommandEnv& env, const Json& args);
+CommandOutcome show_send_command(CommandEnv& env, const Json& args);
+CommandOutcome hide_send_command(CommandEnv& env, const Json& args);
+CommandOutcome show_add_command(CommandEnv& env, const Json& args);
+CommandOutcome hide_add_command(CommandEnv& env, const Json& args);
+CommandOutcome show_main_command(CommandEnv& env, const Json& args);
+CommandOutcome show_update_command(CommandEnv& env, const Json& args);
+CommandOutcome hide_update_command(CommandEnv& env, const Json& args);
+CommandOutcome show_settings_command(CommandEnv& env, const Json& args);
+CommandOutcome hide_settings_command(CommandEnv& env, const Json& args);
+
+}  // namespace app_lib
