@@ -1,0 +1,41 @@
+#pragma once
+// The application's managed state and its command handling, independent of
+// the desktop backend that hosts the windows.
+#include <memory>
+#include <string>
+
+#include "brix_http/sse_state.h"
+#include "command/command_env.h"
+#include "command/dispatcher.h"
+#include "config/app_config.h"
+#include "framework/framework_commands.h"
+#include "oauth/oauth_state.h"
+#include "platform/secret_store.h"
+
+namespace app_lib {
+
+class Application {
+ public:
+  Application(platform::Host& host, const config::AppContext& context,
+              std::unique_ptr<platform::SecretStore> secrets);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  void dispatch(const std::string& caller, const std::string& name, const Json& args, Reply reply) {
+    dispatcher_.dispatch(caller, name, args, std::move(reply));
+  }
+  framework::FrameworkCommands& framework_commands() { return framework_; }
+
+  // On the way out: every reader and sign-in wait is asked to stop.
+  void shutdown();
+
+ private:
+  OauthState oauth_;
+  brix_http::SseState sse_;
+  std::unique_ptr<platform::SecretStore> secrets_;
+  CommandEnv env_;
+  framework::FrameworkCommands framework_;
+  Dispatcher dispatcher_;
+};
+
+}  // namespace app_lib

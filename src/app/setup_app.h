@@ -1,0 +1,14 @@
+#pragma once
+// The setup step, run once after the windows exist: start-up placement of the
+// overlays, strip click-through, tray, presence thread.
+#include <optional>
+#include <string>
+
+namespace app_lib::platform {
+class Host;
+}
+
+namespace app_lib {
+// An error text ends start-up.
+std::optional<std::string> setup_app(platform::Host& host);
+}  // namespace app_lib

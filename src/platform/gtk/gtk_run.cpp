@@ -1,0 +1,109 @@
+// Start-up in its fixed order on GTK: single-instance check, log, managed
+// state, context, windows, setup step, event loop.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+#include "app/application.h"
+#include "app/context_thread.h"
+#include "app/run.h"
+#include "app/setup_app.h"
+#include "framework/asset_provider.h"
+#include "log/log.h"
+#include "platform/gtk/gtk_host.h"
+#include "platform/single_instance.h"
+#include "shell/deep_link.h"
+
+namespace app_lib {
+namespace {
+
+constexpr int kFatalExit = 101;
+constexpr const char* kTarget = "chronodeck::startup";
+
+int fatal(const std::string& notice, const std::string& detail) {
+  std::cerr << notice << ": " << detail << std::endl;
+  return kFatalExit;
+}
+
+std::vector<std::string> argument_list(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+  return args;
+}
+
+std::string working_folder() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  // Window placement and keep-above need X11; one web process without
+  // accelerated compositing keeps ten views small.
+  gdk_set_allowed_backends("x11");
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
+
+  const auto args = argument_list(argc, argv);
+  shell::DeepLinks deep_links(std::vector<std::string>{std::string(config::kDeepLinkScheme)});
+
+  // 1. Single instance: a second launch hands over and leaves before the log or any window exists.
+  auto instance = platform::claim_single_instance(
+      config::kIdentifier, working_folder(), args,
+      [&deep_links](const std::string&, const std::vector<std::string>& handed_args) {
+        deep_links.take_from_arguments(handed_args);
+      });
+  if (instance.handed_over) return 0;
+  if (instance.error) log::warn(kTarget, "single-instance receiver unavailable: " + *instance.error);
+
+  // 2. Logging.
+  auto data_dir = platform::local_data_dir(config::kIdentifier);
+  if (!data_dir) return fatal("running the application failed", "unknown path");
+  if (auto err = log::open_log_file(*data_dir / std::string(log::kLogFolderName))) {
+    return fatal("running the application failed", *err);
+  }
+  deep_links.take_from_arguments(args);
+
+  // 3. The compiled context, built on a thread with a large stack.
+  auto built = build_context_on_large_stack();
+  if (auto* failure = std::get_if<StartupFailure>(&built)) {
+    std::cerr << failure->message << std::endl;
+    return kFatalExit;
+  }
+  const config::AppContext context = std::move(std::get<config::AppContext>(built));
+
+  // 4. Host, managed state, commands, windows.
+  platform::gtk::GtkHost host(context, framework::embedded_assets(), *data_dir);
+  Application app(host, context, platform::make_system_secret_store());
+  app.framework_commands().add("plugin:deep-link|get_current", [&deep_links](const std::string&, const Json&) {
+    auto current = deep_links.current();
+    return CommandOutcome::value(current ? Json::array({*current}) : Json(nullptr));
+  });
+  host.set_command_sink([&app](const std::string& caller, const std::string& name, const Json& cmd_args,
+                               std::function<void(bool, const Json&)> answer) {
+    app.dispatch(caller, name, cmd_args, [answer](const CommandOutcome& outcome) {
+      if (outcome.ok()) {
+        answer(true, outcome.json());
+      } else {
+        answer(false, Json(outcome.error_text()));
+      }
+    });
+  });
+  host.create_windows();
+
+  // 5. The setup step.
+  if (auto err = setup_app(host)) return fatal("the application's setup failed", *err);
+
+  log::info(kTarget, "Chronodeck " + context.version + " started");
+  gtk_main();
+
+  app.shutdown();
+  log::info(kTarget, "Chronodeck stopped");
+  return host.exit_code();
+}
+
+}  // namespace app_lib

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "framework/asset_provider.h"
+#include "shell/shell_commands.h"
+#include "shell/state_file.h"
+
+namespace app_lib {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path temp_folder(const char* name) {
+  auto p = fs::temp_directory_path() / (std::string("chronodeck-") + name + "-" + std::to_string(getpid()));
+  fs::remove_all(p);
+  return p;
+}
+
+TEST(StateFile, MissingThenRoundTripThenNotUtf8) {
+  const auto folder = temp_folder("state") / "nested";
+  auto first = read_state_file(folder);
+  ASSERT_TRUE(std::holds_alternative<std::optional<std::string>>(first));
+  EXPECT_FALSE(std::get<std::optional<std::string>>(first).has_value());
+
+  ASSERT_FALSE(write_state_file(folder, "abc"));  // not JSON, kept as is
+  auto second = read_state_file(folder);
+  EXPECT_EQ(std::get<std::optional<std::string>>(second), std::optional<std::string>("abc"));
+
+  struct stat st {};
+  ASSERT_EQ(stat((folder / "state.json").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700);
+
+  std::ofstream(folder / "state.json", std::ios::binary) << "\xff\xfe";
+  auto third = read_state_file(folder);
+  ASSERT_TRUE(std::holds_alternative<StateFileError>(third));
+  EXPECT_EQ(std::get<StateFileError>(third).text, "stream did not contain valid UTF-8");
+  fs::remove_all(folder.parent_path());
+}
+
+TEST(StateFile, FailedRenameKeepsTheOldContent) {
+  const auto folder = temp_folder("state-rename");
+  ASSERT_FALSE(write_state_file(folder, "old"));
+  // A folder in place of the target makes the rename fail.
+  fs::remove(folder / "state.json");
+  fs::create_directories(folder / "state.json" / "x");
+  auto err = write_state_file(folder, "new");
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->text.find("(os error "), std::string::npos);
+  std::ifstream tmp(folder / "state.json.tmp");
+  std::string tmp_text((std::istreambuf_iterator<char>(tmp)), {});
+  EXPECT_EQ(tmp_text, "new");
+  fs::remove_all(folder);
+}
+
+TEST(ShellChecks, TaskNumbersAndExternalAddresses) {
+  const std::pair<const char*, bool> tasks[] = {{"T1234", true}, {"abc9", true}, {"", false},
+                                                {"T12 34", false}, {"T1/../x", false}, {"T1?x=1", false}};
+  for (const auto& [tno, ok] : tasks) EXPECT_EQ(is_task_number(tno), ok) << tno;
+
+  const std::pair<const char*, bool> urls[] = {
+      {"https://brix.example/authorize?x=1", true}, {"HTTP://example.com", true}, {"mailto:a@b.cz", true},
+      {"tel:+420", true},  {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"https:", false},
+      {"brix://T1", false}, {"https://a\nb", false}, {"relative/path", false}};
+  for (const auto& [url, ok] : urls) EXPECT_EQ(is_openable_external_url(url), ok) << url;
+}
+
+TEST(AssetKeys, QueryTakesNoPartAndTypesAreRight) {
+  EXPECT_EQ(framework::asset_key_for_path("/index.html?win=strip"), "/index.html");
+  EXPECT_EQ(framework::asset_key_for_path("/"), "/index.html");
+  EXPECT_EQ(framework::asset_key_for_path("/assets/main-abc.js#x"), "/assets/main-abc.js");
+  EXPECT_EQ(framework::mime_type_for("/assets/a.js"), "text/javascript");
+  EXPECT_EQ(framework::mime_type_for("/assets/a.css"), "text/css");
+  EXPECT_EQ(framework::mime_type_for("/favicon.svg"), "image/svg+xml");
+}
+
+TEST(AssetProvider, DecompressesExactKeysOnly) {
+  // "hello" compressed with Brotli (quality 11).
+  static const std::uint8_t kHello[] = {0x0f, 0x02, 0x80, 0x68, 0x65, 0x6c, 0x6c, 0x6f, 0x03};
+  const framework::EmbeddedAsset assets[] = {{"/index.html", kHello, sizeof kHello, 5}};
+  framework::AssetProvider provider(assets);
+  auto a = provider.get("/index.html");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->bytes, "hello");
+  EXPECT_EQ(a->mime_type, "text/html");
+  EXPECT_FALSE(provider.get("/INDEX.html"));
+  EXPECT_FALSE(provider.get("/index.html/"));
+}
+
+}  // namespace
+}  // namespace app_lib
