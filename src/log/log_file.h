@@ -1,0 +1,64 @@
+#pragma once
+// The active log file and its rotation. Records are appended whole: a record
+// that would push a non-empty file over the limit first moves the file aside
+// under its UTC rotation time, and only the newest rotated files are kept.
+// Not thread-safe by itself; the log keeps it behind its mutex.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app_lib::log {
+
+class RotatingLogFile {
+ public:
+  using Clock = std::function<std::chrono::system_clock::time_point()>;
+
+  static constexpr std::uint64_t kDefaultLimit = 5'000'000;
+  static constexpr std::size_t kDefaultKeep = 3;
+
+  explicit RotatingLogFile(std::filesystem::path folder, std::string stem = "Chronodeck",
+                           std::uint64_t limit = kDefaultLimit, std::size_t keep = kDefaultKeep,
+                           Clock clock = &std::chrono::system_clock::now);
+  ~RotatingLogFile();
+  RotatingLogFile(const RotatingLogFile&) = delete;
+  RotatingLogFile& operator=(const RotatingLogFile&) = delete;
+
+  // Creates the folder and its missing parents (user-only), opens "<stem>.log"
+  // for appending (user-only), rotates it when it already holds `limit` bytes
+  // or more, and removes rotated files beyond `keep`. An error text on failure.
+  std::optional<std::string> open();
+
+  // Appends one record. When the file cannot be rotated the record still goes
+  // into the current file and the failure comes back; when no file is open
+  // (a failed rotation could not create the new one) opening is retried first.
+  std::optional<std::string> write(std::string_view record);
+
+  std::filesystem::path active_path() const;
+  // Bytes in the active file as this object counts them.
+  std::uint64_t size() const { return size_; }
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  std::optional<std::string> open_active();
+  std::optional<std::string> rotate();
+  std::optional<std::string> remove_old_rotated(std::size_t keep);
+
+  std::filesystem::path folder_;
+  std::string stem_;
+  std::uint64_t limit_;
+  std::size_t keep_;
+  Clock clock_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+// Creates `folder` and every missing parent with user-only access (0700).
+// Folders that already exist are left as they are.
+std::optional<std::string> create_private_folders(const std::filesystem::path& folder);
+
+}  // namespace app_lib::log

@@ -1,0 +1,71 @@
+#include "log/log_line.h"
+
+#include <cstdio>
+
+namespace app_lib::log {
+namespace {
+
+struct UtcFields {
+  int year;
+  unsigned month, day;
+  long hour, minute, second;
+};
+
+UtcFields utc_fields(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto secs = floor<seconds>(when);
+  const auto day = floor<days>(secs);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> hms{secs - day};
+  return {static_cast<int>(ymd.year()),
+          static_cast<unsigned>(ymd.month()),
+          static_cast<unsigned>(ymd.day()),
+          static_cast<long>(hms.hours().count()),
+          static_cast<long>(hms.minutes().count()),
+          static_cast<long>(hms.seconds().count())};
+}
+
+}  // namespace
+
+std::optional<std::string_view> level_name(Level level) {
+  switch (level) {
+    case Level::Error:
+      return "ERROR";
+    case Level::Warn:
+      return "WARN";
+    case Level::Info:
+      return "INFO";
+    case Level::Debug:
+    case Level::Trace:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string format_line(std::chrono::system_clock::time_point when, std::string_view level, std::string_view target,
+                        std::string_view message) {
+  const UtcFields t = utc_fields(when);
+  char stamp[48];
+  const int n = std::snprintf(stamp, sizeof stamp, "[%04d-%02u-%02u][%02ld:%02ld:%02ld][", t.year, t.month, t.day,
+                              t.hour, t.minute, t.second);
+  std::string line;
+  line.reserve(static_cast<size_t>(n) + target.size() + level.size() + message.size() + 5);
+  line.append(stamp, static_cast<size_t>(n));
+  line.append(target);
+  line.append("][");
+  line.append(level);
+  line.append("] ");
+  line.append(message);
+  line.push_back('\n');
+  return line;
+}
+
+std::string rotation_stamp(std::chrono::system_clock::time_point when) {
+  const UtcFields t = utc_fields(when);
+  char stamp[40];
+  const int n = std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u_%02ld-%02ld-%02ld", t.year, t.month, t.day, t.hour,
+                              t.minute, t.second);
+  return std::string(stamp, static_cast<size_t>(n));
+}
+
+}  // namespace app_lib::log

@@ -1,0 +1,54 @@
+#include "log/log_line.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace app_lib::log {
+namespace {
+
+using namespace std::chrono;
+
+system_clock::time_point utc(int y, unsigned mo, unsigned d, int h, int mi, int s) {
+  return sys_days{year{y} / month{mo} / day{d}} + hours{h} + minutes{mi} + seconds{s};
+}
+
+TEST(LogLine, RecordedLevelsAndTheirNames) {
+  EXPECT_EQ(level_name(Level::Error), "ERROR");
+  EXPECT_EQ(level_name(Level::Warn), "WARN");
+  EXPECT_EQ(level_name(Level::Info), "INFO");
+  EXPECT_EQ(level_name(Level::Debug), std::nullopt);
+  EXPECT_EQ(level_name(Level::Trace), std::nullopt);
+}
+
+TEST(LogLine, DateTimeTargetLevelThenMessageInUtc) {
+  struct Case {
+    system_clock::time_point when;
+    std::string_view level, target, message, expected;
+  };
+  const Case cases[] = {
+      {utc(2026, 3, 3, 14, 5, 9), "INFO", "app_lib::shell", "started",
+       "[2026-03-03][14:05:09][app_lib::shell][INFO] started\n"},
+      // Zero padding everywhere, midnight as 00.
+      {utc(2001, 1, 2, 0, 4, 5), "WARN", "t", "x", "[2001-01-02][00:04:05][t][WARN] x\n"},
+      // A forwarded stack stays one record, written as it came.
+      {utc(2026, 12, 31, 23, 59, 59), "ERROR", "page", "Error: boom\n    at f (a.js:1:2)",
+       "[2026-12-31][23:59:59][page][ERROR] Error: boom\n    at f (a.js:1:2)\n"},
+      {utc(2026, 3, 3, 14, 5, 9), "INFO", "", "", "[2026-03-03][14:05:09][][INFO] \n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_line(c.when, c.level, c.target, c.message), c.expected);
+}
+
+TEST(LogLine, SubSecondsAreCutNotRounded) {
+  const auto when = utc(2026, 3, 3, 23, 59, 59) + milliseconds{999};
+  EXPECT_EQ(format_line(when, "INFO", "t", "m"), "[2026-03-03][23:59:59][t][INFO] m\n");
+  EXPECT_EQ(rotation_stamp(when), "2026-03-03_23-59-59");
+}
+
+TEST(LogLine, RotationStampIsUtcWithHyphens) {
+  EXPECT_EQ(rotation_stamp(utc(2026, 3, 3, 14, 5, 9)), "2026-03-03_14-05-09");
+  EXPECT_EQ(rotation_stamp(utc(2030, 11, 20, 7, 0, 0)), "2030-11-20_07-00-00");
+}
+
+}  // namespace
+}  // namespace app_lib::log
