@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: page units, the brix stand-in, native
+# units, real windows under Xvfb with a private keyring, and page flows in
+# headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup-deps.sh
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+step "Typecheck the page"
+npx --no-install tsc --noEmit -p tsconfig.json
+
+step "Page unit tests"
+TZ=Europe/Prague npx --no-install vitest run
+
+step "brix stand-in tests"
+node --test tools/brix-standin/test/
+
+step "Build"
+scripts/build.sh
+
+step "Native tests (Xvfb, private D-Bus session and keyring)"
+tests/run-with-keyring.sh tests/with-display.sh ctest --test-dir build --output-on-failure --timeout 300 -j2
+
+if [[ -d tests/integration ]]; then
+  step "Program tests (the real binary under Xvfb)"
+  tests/run-with-keyring.sh tests/with-display.sh node --test tests/integration/
+fi
+
+if [[ -f tests/e2e/vitest.config.ts ]]; then
+  step "Page flows in headless Chromium"
+  npx --no-install vitest run --config tests/e2e/vitest.config.ts
+fi
+
+echo
+echo "All tests passed."

@@ -1,0 +1,177 @@
+// The real windows and pages under an X server: commands from a page's bridge,
+// window operations, events between windows, and the page's confinement.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/application.h"
+#include "app/setup_app.h"
+#include "config/app_config.h"
+#include "framework/asset_provider.h"
+#include "page_driver.h"
+#include "platform/gtk/gtk_host.h"
+#include "platform/secret_store.h"
+
+namespace app_lib {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::invoke_from_page;
+using testing::run_in_page;
+using testing::spin_for;
+using testing::spin_until;
+
+// A store that is never reached by these tests.
+class NoSecrets final : public platform::SecretStore {
+ public:
+  std::variant<std::optional<platform::SecretBytes>, platform::SecretStoreError> get(
+      const platform::SecretAddress&) override {
+    return platform::SecretStoreError{};
+  }
+  std::optional<platform::SecretStoreError> set(const platform::SecretAddress&, const platform::SecretBytes&,
+                                                const std::string&) override {
+    return platform::SecretStoreError{};
+  }
+  std::optional<platform::SecretStoreError> remove(const platform::SecretAddress&) override {
+    return platform::SecretStoreError{};
+  }
+};
+
+class HostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!getenv("DISPLAY")) return;
+    gdk_set_allowed_backends("x11");
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    if (!gtk_init_check(nullptr, nullptr)) return;
+    data_dir_ = std::filesystem::temp_directory_path() / ("chronodeck-gtk-test-" + std::to_string(getpid()));
+    context_ = std::make_unique<config::AppContext>(config::build_app_context());
+    host_ = std::make_unique<platform::gtk::GtkHost>(*context_, framework::embedded_assets(), data_dir_);
+    app_ = std::make_unique<Application>(*host_, *context_, std::make_unique<NoSecrets>());
+    host_->set_command_sink([](const std::string& caller, const std::string& name, const Json& args,
+                               std::function<void(bool, const Json&)> answer) {
+      app_->dispatch(caller, name, args, [answer](const CommandOutcome& o) {
+        answer(o.ok(), o.ok() ? o.json() : Json(o.error_text()));
+      });
+    });
+    host_->create_windows();
+    ASSERT_FALSE(setup_app(*host_));
+    // Every page is up when its bridge answers.
+    for (auto* w : host_->windows()) {
+      auto* view = static_cast<platform::gtk::GtkAppWindow*>(w)->web_view();
+      ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view); }, 20s)) << w->label();
+    }
+  }
+  static void TearDownTestSuite() {
+    if (app_) app_->shutdown();
+    app_.reset();
+    host_.reset();
+    context_.reset();
+    std::filesystem::remove_all(data_dir_);
+  }
+  void SetUp() override {
+    if (!host_) GTEST_SKIP() << "no X display (run under Xvfb)";
+  }
+
+  static WebKitWebView* view(const char* label) {
+    return static_cast<platform::gtk::GtkAppWindow*>(host_->window(label))->web_view();
+  }
+
+  static inline std::filesystem::path data_dir_;
+  static inline std::unique_ptr<config::AppContext> context_;
+  static inline std::unique_ptr<platform::gtk::GtkHost> host_;
+  static inline std::unique_ptr<Application> app_;
+};
+
+TEST_F(HostTest, TenWindowsOnlyStripAndHotspotVisible) {
+  ASSERT_EQ(host_->windows().size(), 10u);
+  for (auto* w : host_->windows()) {
+    const bool should_show = w->label() == "strip" || w->label() == "hotspot";
+    EXPECT_EQ(w->is_visible(), should_show) << w->label();
+  }
+  EXPECT_EQ(host_->window("finish")->title(), "Odeslat tento úkol");
+  EXPECT_EQ(host_->window("strip")->outer_position().y, 0);
+}
+
+TEST_F(HostTest, PagesAreServedFromTheAppOriginAsSecureContexts) {
+  auto text = run_in_page(view("main"),
+                          "return { origin: location.origin, search: location.search, secure: isSecureContext,"
+                          " uuid: typeof crypto.randomUUID, subtle: typeof crypto.subtle,"
+                          " root: !!document.getElementById('root') };",
+                          nullptr);
+  ASSERT_TRUE(text);
+  auto j = Json::parse(*text);
+  EXPECT_EQ(j["origin"], "app://localhost");
+  EXPECT_EQ(j["search"], "?win=main");
+  EXPECT_EQ(j["secure"], true);
+  EXPECT_EQ(j["uuid"], "function");
+  EXPECT_EQ(j["subtle"], "object");
+  EXPECT_EQ(j["root"], true);
+}
+
+TEST_F(HostTest, CommandsFromAPageAreAnsweredOnce) {
+  auto* panel = view("panel");
+  auto shown = invoke_from_page(panel, "show_main", Json::object());
+  EXPECT_EQ(shown, (Json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_TRUE(spin_until([] { return host_->window("main")->is_visible(); }, 2s));
+
+  auto missing = invoke_from_page(panel, "Show_Panel", Json::object());
+  EXPECT_EQ(missing["error"], "Command Show_Panel not found");
+  EXPECT_EQ(missing["isString"], true);
+
+  auto bad = invoke_from_page(panel, "open_request", Json{{"tno", 42}});
+  EXPECT_EQ(bad["error"],
+            "invalid args `tno` for command `open_request`: invalid type: integer `42`, expected a string");
+
+  auto refused = invoke_from_page(panel, "plugin:window|set_resizable", Json{{"label", "panel"}, {"value", true}});
+  EXPECT_EQ(refused["ok"], false);
+  EXPECT_NE(refused["error"].get<std::string>().find("not allowed"), std::string::npos);
+
+  auto area = invoke_from_page(panel, "monitor_work_area", Json{{"x", 10}, {"y", 10}});
+  ASSERT_EQ(area["ok"], true);
+  ASSERT_EQ(area["value"].size(), 4u);
+  EXPECT_GT(area["value"][2].get<int>(), 0);
+  invoke_from_page(panel, "hide_panel", Json::object());
+}
+
+TEST_F(HostTest, WindowManagerCloseHidesAndShowStillWorks) {
+  auto* main_window = host_->window("main");
+  main_window->show();
+  ASSERT_TRUE(spin_until([&] { return main_window->is_visible(); }, 2s));
+  gtk_window_close(static_cast<platform::gtk::GtkAppWindow*>(main_window)->gtk_window());
+  EXPECT_TRUE(spin_until([&] { return !main_window->is_visible(); }, 2s));
+  auto again = invoke_from_page(view("strip"), "show_main", Json::object());
+  EXPECT_EQ(again["ok"], true);
+  EXPECT_TRUE(spin_until([&] { return main_window->is_visible(); }, 2s));
+  main_window->hide();
+}
+
+TEST_F(HostTest, EventsReachOnlyListeningWindows) {
+  const char* capture =
+      "window.__got = []; const ipc = window.__CHRONODECK_IPC__; const prev = ipc.onEvent;"
+      "ipc.onEvent = (e, p) => { if (e === 't-ev') window.__got.push(p); else if (prev) prev(e, p); };"
+      "if (a.listen) await ipc.invoke('plugin:event|listen', { event: 't-ev' }); return true;";
+  ASSERT_TRUE(run_in_page(view("panel"), capture, Json{{"listen", true}}));
+  ASSERT_TRUE(run_in_page(view("settings"), capture, Json{{"listen", false}}));
+  auto sent = invoke_from_page(view("strip"), "plugin:event|emit", Json{{"event", "t-ev"}, {"payload", {{"n", 1}}}});
+  ASSERT_EQ(sent["ok"], true);
+  spin_for(300ms);
+  EXPECT_EQ(run_in_page(view("panel"), "return window.__got;", nullptr), std::optional<std::string>(R"([{"n":1}])"));
+  EXPECT_EQ(run_in_page(view("settings"), "return window.__got;", nullptr), std::optional<std::string>("[]"));
+}
+
+TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
+  auto* alert = view("alert");
+  auto fetched = run_in_page(alert,
+                             "try { await fetch('http://127.0.0.1:9/x'); return 'reached'; }"
+                             " catch (e) { return 'blocked'; }",
+                             nullptr);
+  EXPECT_EQ(fetched, std::optional<std::string>("\"blocked\""));
+  run_in_page(alert, "location.href = 'https://example.com/'; return 1;", nullptr);
+  spin_for(500ms);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(alert)), "app://localhost/index.html?win=alert");
+}
+
+}  // namespace
+}  // namespace app_lib
