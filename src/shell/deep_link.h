@@ -1,0 +1,34 @@
+#pragma once
+// The deep-link hand-off: a URL of one of the program's schemes on a command
+// line (the program's own at start, or one handed over by a second launch)
+// becomes the current deep link. Nothing in the program acts on it yet.
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app_lib::shell {
+
+// `arg` as a URL of one of `schemes`, its scheme written in lower case; nothing
+// when it is no such URL. The scheme is compared without regard to case; the
+// rest must be URL text as a browser hands it over: valid UTF-8, no spaces and
+// no control characters.
+std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes);
+
+class DeepLinks {
+ public:
+  explicit DeepLinks(std::vector<std::string> schemes);
+
+  // Takes the first argument after the program's own path that is a deep link.
+  // True when one was found; otherwise the current link stays as it was.
+  bool take_from_arguments(const std::vector<std::string>& args);
+  std::optional<std::string> current() const;
+
+ private:
+  const std::vector<std::string> schemes_;
+  mutable std::mutex mutex_;
+  std::optional<std::string> current_;
+};
+
+}  // namespace app_lib::shell
