@@ -33,6 +33,9 @@ export function describeRequest({ req, method, path, query, rawQuery, body, sche
   };
 }
 
+// A long demo run must not grow without bound; the file, when given, keeps everything.
+export const maxKeptEntries = 50_000;
+
 export class RequestLog {
   constructor(file) {
     this.entries = [];
@@ -44,6 +47,7 @@ export class RequestLog {
   add(description) {
     const entry = { seq: this.nextSeq++, time: new Date().toISOString(), ...description };
     this.entries.push(entry);
+    if (this.entries.length > maxKeptEntries) this.entries.splice(0, this.entries.length - maxKeptEntries);
     // Written before the request is answered, so a test that has the answer can read the line.
     if (this.file) appendFileSync(this.file, `${JSON.stringify(entry)}\n`, { mode: 0o600 });
     return entry;
