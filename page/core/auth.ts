@@ -1,0 +1,355 @@
+// Sign-in to brix: OAuth 2 authorization code with PKCE through the system
+// browser and the native loopback listener, the access token in this window's
+// memory and the refresh token in the credential store. Every window runs its
+// own copy; the windows share only the stored refresh token and the user.
+//
+// Nothing here logs a redirect target, a code, the verifier, a token or a body
+// of the token endpoint.
+import { emit, insideFramework, invoke, listen } from '../platform';
+import { checkRedirect } from './auth_redirect';
+import { AuthError, messageOf } from './brix_errors';
+import { baseUrl, clientId, issuer, oauthScope, refreshTokenKey, userAgent } from './build_settings';
+import { httpRequest } from './http_bridge';
+import { logWarn } from './log';
+import { registerOwnerCall, ownerCall } from './owner_calls';
+import { codeChallengeS256, formEncode, randomBase64Url } from './pkce';
+
+export { AuthError } from './brix_errors';
+
+/** The token endpoint's JSON answer (fields read). */
+export interface TokenResponse {
+  access_token?: string;
+  expires_in?: number;
+  refresh_token?: string;
+  scope?: string;
+  error?: string;
+  error_description?: string;
+}
+
+export interface UserInfo {
+  id: string | number;
+  name: string;
+  email: string | null;
+}
+
+type Params = Array<[string, string]>;
+
+const freshnessMarginMs = 30_000;
+const defaultExpiresInSeconds = 900;
+
+function text(value: unknown): string | undefined {
+  return typeof value === 'string' && value !== '' ? value : undefined;
+}
+
+function formHeaders(agent: string): Record<string, string> {
+  return { 'Content-Type': 'application/x-www-form-urlencoded', 'User-Agent': agent };
+}
+
+/** Reads a user record; null when it is not one. */
+export function readUserInfo(value: unknown): UserInfo | null {
+  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
+  const o = value as Record<string, unknown>;
+  const idOk = typeof o.id === 'string' || (typeof o.id === 'number' && Number.isFinite(o.id));
+  if (!idOk || typeof o.name !== 'string') return null;
+  return { id: o.id as string | number, name: o.name, email: typeof o.email === 'string' ? o.email : null };
+}
+
+/**
+ * Token endpoint request. The status is not examined: OAuth errors arrive as
+ * JSON; a body that is not a JSON object counts as a server error.
+ */
+async function tokenRequest(params: Params): Promise<TokenResponse> {
+  const answer = await httpRequest('POST', `${baseUrl}/api/v1/oauth/token`, formHeaders(await userAgent()), formEncode(params));
+  try {
+    const parsed: unknown = JSON.parse(answer.body);
+    if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) return parsed as TokenResponse;
+  } catch {
+    // falls through to the server error below
+  }
+  return { error: 'server_error', error_description: `HTTP ${answer.status}` };
+}
+
+export interface SignIn {
+  obtainToken(force: boolean): Promise<string>;
+  trySilentToken(): Promise<string | null>;
+  refreshSilent(): Promise<string | null>;
+  user(): UserInfo | null;
+  logoutAndRevoke(): Promise<void>;
+  cancel(): Promise<void>;
+  hasFreshToken(): boolean;
+}
+
+/** One window's sign-in state and operations. */
+export function createSignIn(): SignIn {
+  let accessToken: string | null = null;
+  let tokenExpiresAt = 0;
+  let signedInUser: UserInfo | null = null;
+  let pendingLoginPort: number | null = null;
+  let loginInFlight: Promise<string> | null = null;
+  let silentInFlight: Promise<string | null> | null = null;
+
+  const hasFreshToken = () => accessToken !== null && Date.now() < tokenExpiresAt - freshnessMarginMs;
+
+  function broadcastUser(): void {
+    if (!insideFramework) return;
+    emit('vx:auth-user', signedInUser).catch(() => undefined);
+  }
+
+  async function loadUser(token: string): Promise<void> {
+    const answer = await httpRequest(
+      'GET',
+      `${baseUrl}/api/ext/v1/me`,
+      { Authorization: `Bearer ${token}`, 'User-Agent': await userAgent() },
+      null,
+    );
+    if (answer.status !== 200) return;
+    let user: UserInfo | null = null;
+    try {
+      user = readUserInfo(JSON.parse(answer.body));
+    } catch {
+      user = null;
+    }
+    if (!user) {
+      logWarn('Načtení uživatele z brixu selhalo:', 'neplatná odpověď');
+      return;
+    }
+    const previous = signedInUser;
+    signedInUser = user;
+    if (!previous || previous.id !== user.id) broadcastUser();
+  }
+
+  async function acceptTokenResponse(answer: TokenResponse): Promise<string> {
+    const token = text(answer.access_token);
+    if (!token) {
+      throw new AuthError(text(answer.error_description) ?? text(answer.error) ?? 'brix nevrátil token.', text(answer.error));
+    }
+    const expiresIn = typeof answer.expires_in === 'number' && Number.isFinite(answer.expires_in)
+      ? answer.expires_in
+      : defaultExpiresInSeconds;
+    accessToken = token;
+    tokenExpiresAt = Date.now() + expiresIn * 1000;
+    const refreshToken = text(answer.refresh_token);
+    if (refreshToken) {
+      await invoke('secret_set', { key: refreshTokenKey, value: refreshToken }).catch((error) =>
+        logWarn('Uložení refresh tokenu selhalo:', error),
+      );
+    }
+    const scopes = typeof answer.scope === 'string' ? answer.scope.split(' ') : [];
+    if (!scopes.includes('timer:write')) {
+      logWarn('Token nemá scope timer:write – ovládání stopek nepůjde. Scope:', answer.scope);
+    }
+    await loadUser(token);
+    return token;
+  }
+
+  async function interactiveLogin(): Promise<string> {
+    const verifier = randomBase64Url(48);
+    const challenge = await codeChallengeS256(verifier);
+    const state = randomBase64Url(16);
+    const port = await invoke<unknown>('oauth_listen');
+    if (typeof port !== 'number' || !Number.isInteger(port) || port < 1 || port > 65535) {
+      throw new AuthError('Přihlášení se nepodařilo spustit (neplatný port).');
+    }
+    pendingLoginPort = port;
+    const redirectUri = `http://127.0.0.1:${port}/callback`;
+    const query = formEncode([
+      ['response_type', 'code'],
+      ['client_id', clientId],
+      ['redirect_uri', redirectUri],
+      ['code_challenge', challenge],
+      ['code_challenge_method', 'S256'],
+      ['state', state],
+      ['scope', oauthScope],
+    ]);
+    const redirect = invoke<unknown>('oauth_redirect', { port });
+    // Held unawaited while the browser opens; its rejection is handled below.
+    redirect.catch(() => undefined);
+    let target: unknown;
+    try {
+      try {
+        await invoke('open_external', { url: `${baseUrl}/api/v1/oauth/authorize?${query}` });
+      } catch (error) {
+        // A browser that never opened would leave the listener waiting for two minutes.
+        void invoke('oauth_cancel', { port }).catch(() => undefined);
+        throw error;
+      }
+      target = await redirect;
+    } finally {
+      if (pendingLoginPort === port) pendingLoginPort = null;
+    }
+    if (typeof target !== 'string') throw new AuthError('brix nevrátil autorizační kód.');
+    const code = checkRedirect(target, state, issuer);
+    return acceptTokenResponse(
+      await tokenRequest([
+        ['grant_type', 'authorization_code'],
+        ['code', code],
+        ['redirect_uri', redirectUri],
+        ['code_verifier', verifier],
+        ['client_id', clientId],
+      ]),
+    );
+  }
+
+  async function readStoredRefreshToken(): Promise<string | null> {
+    try {
+      return text(await invoke<unknown>('secret_get', { key: refreshTokenKey })) ?? null;
+    } catch {
+      return null;
+    }
+  }
+
+  async function storedTokenLogin(): Promise<string | null> {
+    if (!insideFramework) return null;
+    const stored = await readStoredRefreshToken();
+    if (!stored) return null;
+    const answer = await tokenRequest([
+      ['grant_type', 'refresh_token'],
+      ['refresh_token', stored],
+      ['client_id', clientId],
+    ]);
+    if (!text(answer.access_token)) {
+      if (answer.error === 'invalid_grant' || answer.error === 'invalid_client') {
+        await invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
+        return null;
+      }
+      throw new AuthError(
+        text(answer.error_description) ?? text(answer.error) ?? 'Obnova přihlášení selhala.',
+        text(answer.error),
+      );
+    }
+    return acceptTokenResponse(answer);
+  }
+
+  function obtainToken(force: boolean): Promise<string> {
+    if (!force && hasFreshToken()) return Promise.resolve(accessToken as string);
+    if (!loginInFlight) {
+      const acquisition = (async () => {
+        const stored = await storedTokenLogin();
+        if (stored) return stored;
+        // Every failure of the browser sign-in is an AuthError (its text kept, "canceled"
+        // included), so callers that retry on network failures never reopen the browser.
+        return interactiveLogin().catch((error: unknown) => {
+          throw error instanceof AuthError ? error : new AuthError(messageOf(error));
+        });
+      })();
+      loginInFlight = acquisition;
+      const forget = () => {
+        if (loginInFlight === acquisition) loginInFlight = null;
+      };
+      acquisition.then(forget, forget);
+    }
+    return loginInFlight;
+  }
+
+  function trySilentToken(): Promise<string | null> {
+    if (hasFreshToken()) return Promise.resolve(accessToken);
+    if (!silentInFlight) {
+      const source: Promise<string | null> = loginInFlight ?? storedTokenLogin();
+      const acquisition = source.then(
+        (token) => token,
+        () => null,
+      );
+      silentInFlight = acquisition;
+      void acquisition.then(() => {
+        if (silentInFlight === acquisition) silentInFlight = null;
+      });
+    }
+    return silentInFlight;
+  }
+
+  function refreshSilent(): Promise<string | null> {
+    if (loginInFlight) return loginInFlight.catch(() => null);
+    accessToken = null;
+    return trySilentToken();
+  }
+
+  async function cancel(): Promise<void> {
+    const port = pendingLoginPort;
+    if (port !== null) await invoke('oauth_cancel', { port }).catch(() => undefined);
+    pendingLoginPort = null;
+    loginInFlight = null;
+  }
+
+  async function logoutAndRevoke(): Promise<void> {
+    const stored = await readStoredRefreshToken();
+    accessToken = null;
+    tokenExpiresAt = 0;
+    signedInUser = null;
+    await invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
+    if (stored) {
+      try {
+        await httpRequest(
+          'POST',
+          `${baseUrl}/api/v1/oauth/revoke`,
+          formHeaders(await userAgent()),
+          formEncode([
+            ['token', stored],
+            ['client_id', clientId],
+          ]),
+        );
+      } catch {
+        // the token is gone from this machine either way
+      }
+    }
+    broadcastUser();
+  }
+
+  return {
+    obtainToken,
+    trySilentToken,
+    refreshSilent,
+    user: () => signedInUser,
+    logoutAndRevoke,
+    cancel,
+    hasFreshToken,
+  };
+}
+
+/** Puts a sign-in's operations into the named-call registry under the `auth.*` names. */
+export function registerSignInCalls(signIn: SignIn): void {
+  registerOwnerCall('auth.ensureToken', () => signIn.obtainToken(false));
+  registerOwnerCall('auth.forceRefresh', () => signIn.obtainToken(true));
+  registerOwnerCall('auth.trySilent', () => signIn.trySilentToken());
+  registerOwnerCall('auth.refreshSilent', () => signIn.refreshSilent());
+  registerOwnerCall('auth.user', () => signIn.user());
+  registerOwnerCall('auth.logout', () => signIn.logoutAndRevoke());
+  registerOwnerCall('auth.cancel', () => signIn.cancel());
+}
+
+const windowSignIn = createSignIn();
+registerSignInCalls(windowSignIn);
+
+let sharedUser: UserInfo | null = null;
+
+if (insideFramework) {
+  void listen<unknown>('vx:auth-user', (payload) => {
+    sharedUser = readUserInfo(payload);
+  }).catch(() => undefined);
+}
+
+/** The sign-in as views and the API client use it; every call runs in the calling window. */
+export const auth = {
+  ensureToken: (): Promise<string> => ownerCall<string>('auth.ensureToken'),
+  trySilent: (): Promise<string | null> => ownerCall<string | null>('auth.trySilent'),
+  refreshSilent: (): Promise<string | null> => ownerCall<string | null>('auth.refreshSilent'),
+  forceRefresh: (): Promise<string> => ownerCall<string>('auth.forceRefresh'),
+  async ensureAuthenticated(): Promise<UserInfo> {
+    await ownerCall('auth.ensureToken');
+    const user = await ownerCall<UserInfo | null>('auth.user');
+    if (!user) throw new AuthError('Nepodařilo se načíst uživatele z brixu.');
+    sharedUser = user;
+    return user;
+  },
+  currentUser(): UserInfo | null {
+    return windowSignIn.user() ?? sharedUser;
+  },
+  async refreshUser(): Promise<UserInfo | null> {
+    sharedUser = await ownerCall<UserInfo | null>('auth.user');
+    return windowSignIn.user() ?? sharedUser;
+  },
+  isConfigured(): boolean {
+    return baseUrl !== '' && clientId !== '';
+  },
+  cancel: (): Promise<void> => ownerCall<void>('auth.cancel'),
+  logout: (): Promise<void> => ownerCall<void>('auth.logout'),
+};

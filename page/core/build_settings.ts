@@ -1,0 +1,52 @@
+// Settings compiled into the page for one deployment: release channel, OAuth
+// client, server address. The sign-in, the API client and the live-event client
+// all read them from here.
+import { invoke } from '../platform';
+
+function stripTrailingSlashes(url: string): string {
+  return url.replace(/\/+$/, '');
+}
+
+/** Release channel; trimmed, an empty value counts as "stable". */
+export const CHANNEL: string = String(__CHANNEL__ ?? '').trim() || 'stable';
+export const BRIX_CLIENT_ID: string = String(__BRIX_CLIENT_ID__ ?? '');
+export const BRIX_URL: string = String(__BRIX_URL__ ?? '');
+/** Expected issuer of authorization responses; empty means the server base URL. */
+export const BRIX_ISSUER: string = String(__BRIX_ISSUER__ ?? '');
+/** Prefix of brix's short task links; the task number is appended directly. */
+export const BRIX_SHORT_LINK_BASE: string = String(__BRIX_SHORT_LINK_BASE__ ?? '');
+
+export const baseUrl: string = stripTrailingSlashes(BRIX_URL);
+export const clientId: string = BRIX_CLIENT_ID;
+export const issuer: string = stripTrailingSlashes(BRIX_ISSUER.trim() || BRIX_URL);
+export const isBeta: boolean = CHANNEL === 'beta';
+export const oauthScope = 'worklogs:read timer:write';
+
+/** Credential-store key of the refresh token; beta keeps its own so both channels can sign in side by side. */
+export function refreshTokenKeyFor(beta: boolean): string {
+  return beta ? 'brix_refresh_token_beta' : 'brix_refresh_token';
+}
+export const refreshTokenKey: string = refreshTokenKeyFor(isBeta);
+
+export function productNameFor(beta: boolean): string {
+  return beta ? 'ChronodeckBeta' : 'Chronodeck';
+}
+
+/** Removes trailing slashes, as every configured and received server address is compared without them. */
+export { stripTrailingSlashes };
+
+let userAgentText: Promise<string> | null = null;
+
+/**
+ * The User-Agent sent with every server request: product name, a slash and the
+ * program's version ("0.0.0" when the program cannot tell it). Asked once per window.
+ */
+export function userAgent(): Promise<string> {
+  if (!userAgentText) {
+    userAgentText = invoke<unknown>('plugin:app|version')
+      .then((v) => (typeof v === 'string' && v.trim() ? v.trim() : '0.0.0'))
+      .catch(() => '0.0.0')
+      .then((version) => `${productNameFor(isBeta)}/${version}`);
+  }
+  return userAgentText;
+}
