@@ -1,0 +1,260 @@
+// Live events from brix: the page's side of the server-sent-events stream that
+// the native reader holds. Interprets the messages, reports the connection and
+// reconnects with jittered, doubling back-off. Runs in the owner window only.
+import { invoke, listen } from '../platform';
+import { auth } from './auth';
+import { baseUrl, userAgent } from './build_settings';
+import { logInfo, logWarn } from './log';
+import { parseTimerSnapshot } from './timer_parse';
+import type { TimerSnapshot } from './timer_types';
+
+export type LiveConnectionState = 'online' | 'offline' | 'signedOut';
+
+export interface LiveEventHandlers {
+  onTimer(timer: TimerSnapshot): void;
+  onWorkLogsChanged(): void;
+  onConnection(state: LiveConnectionState): void;
+  onDeviceAttached(attached: boolean): void;
+}
+
+export interface LiveEventClient {
+  reconnect(): void;
+  stop(): void;
+}
+
+export interface ReadyInfo {
+  denied: string[];
+  device: { attached: boolean; reason: string } | null;
+}
+
+const maxRetryDelayMs = 60_000;
+
+export function liveEventsUrl(deviceId: string): string {
+  return `${baseUrl}/api/ext/v1/events?topics=timer,worklogs&device=${encodeURIComponent(deviceId)}`;
+}
+
+/** Back-off before the next opening after `retryCount` failures: the full window, before jitter. */
+export function retryDelayMs(retryCount: number): number {
+  return Math.min(maxRetryDelayMs, 1000 * 2 ** retryCount);
+}
+
+/** Reads the data of `ready`; throws for data that is not a JSON object. */
+export function readReadyInfo(data: string | null): ReadyInfo {
+  if (data === null) return { denied: [], device: null };
+  const parsed: unknown = JSON.parse(data);
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+    throw new Error('data události ready nejsou objekt');
+  }
+  const o = parsed as Record<string, unknown>;
+  const denied = Array.isArray(o.denied) ? o.denied.filter((t): t is string => typeof t === 'string') : [];
+  const d = o.device;
+  const device =
+    typeof d === 'object' && d !== null && !Array.isArray(d)
+      ? {
+          attached: (d as Record<string, unknown>).attached === true,
+          reason: String((d as Record<string, unknown>).reason ?? ''),
+        }
+      : null;
+  return { denied, device };
+}
+
+interface LiveEventMessage {
+  id: unknown;
+  event: unknown;
+  data: unknown;
+  closed: unknown;
+  status: unknown;
+  error: unknown;
+}
+
+/** Starts listening to the native stream events, opens the first stream and returns the client. */
+export async function startLiveEvents(deviceId: string, handlers: LiveEventHandlers): Promise<LiveEventClient> {
+  const url = liveEventsUrl(deviceId);
+  let currentId = 0;
+  let retryCount = 0;
+  let retryTimer: ReturnType<typeof setTimeout> | null = null;
+  let stopped = false;
+  // A second re-authentication without a `ready` in between waits for the back-off,
+  // so a server that keeps refusing the token is not hammered.
+  let reauthSinceReady = false;
+
+  function cancelRetry(): void {
+    if (retryTimer !== null) clearTimeout(retryTimer);
+    retryTimer = null;
+  }
+
+  function closeCurrent(): void {
+    if (currentId > 0) void invoke('sse_close', { id: currentId }).catch(() => undefined);
+  }
+
+  function scheduleRetry(then: () => Promise<void> = open): void {
+    if (stopped) return;
+    cancelRetry();
+    const delay = retryDelayMs(retryCount);
+    retryCount += 1;
+    retryTimer = setTimeout(() => {
+      retryTimer = null;
+      void then();
+    }, delay / 2 + Math.random() * (delay / 2));
+  }
+
+  async function open(): Promise<void> {
+    cancelRetry();
+    closeCurrent();
+    const id = ++currentId;
+    stopped = false;
+    let token: string | null;
+    let agent: string;
+    try {
+      token = await auth.trySilent();
+      agent = await userAgent();
+    } catch (error) {
+      if (id !== currentId) return;
+      logWarn('Připojení k brixu: obnova přihlášení selhala:', error);
+      handlers.onConnection('offline');
+      scheduleRetry();
+      return;
+    }
+    if (id !== currentId) return;
+    if (!token) {
+      handlers.onConnection('signedOut');
+      return;
+    }
+    try {
+      await invoke('sse_open', { id, url, headers: { Authorization: `Bearer ${token}`, 'User-Agent': agent } });
+    } catch (error) {
+      if (id !== currentId) return;
+      logWarn('Připojení k brixu selhalo:', error);
+      handlers.onConnection('offline');
+      scheduleRetry();
+    }
+  }
+
+  async function reauthenticate(): Promise<void> {
+    const id = currentId;
+    let token: string | null | undefined;
+    try {
+      token = await auth.refreshSilent();
+    } catch (error) {
+      logWarn('Obnova přihlášení k brixu selhala:', error);
+      token = undefined;
+    }
+    // stop() or a newer opening took over meanwhile
+    if (id !== currentId || stopped) return;
+    if (token === null || token === '') {
+      closeCurrent();
+      currentId += 1;
+      handlers.onConnection('signedOut');
+      return;
+    }
+    await open();
+  }
+
+  function reauthenticateOnce(streamEnded: boolean): void {
+    if (!reauthSinceReady) {
+      reauthSinceReady = true;
+      void reauthenticate();
+      return;
+    }
+    if (streamEnded) handlers.onConnection('offline');
+    scheduleRetry(reauthenticate);
+  }
+
+  function handleReady(data: string | null): void {
+    retryCount = 0;
+    reauthSinceReady = false;
+    let info: ReadyInfo;
+    try {
+      info = readReadyInfo(data);
+    } catch (error) {
+      // The stream is up all the same; only what the server told about it is lost.
+      logWarn('Neplatná data události ready z brixu:', error instanceof Error ? error.message : error);
+      info = { denied: [], device: null };
+    }
+    if (info.denied.length > 0) logWarn('brix odmítl témata živých událostí:', info.denied);
+    if (info.device && !info.device.attached) {
+      logWarn('Zařízení se do přítomnosti v brixu nezapojilo:', info.device.reason);
+    }
+    handlers.onConnection('online');
+    handlers.onDeviceAttached(info.device?.attached ?? false);
+  }
+
+  function handleTimer(data: string | null): void {
+    if (data === null) return;
+    let timer: TimerSnapshot;
+    try {
+      timer = parseTimerSnapshot(JSON.parse(data));
+    } catch (error) {
+      logWarn('Neplatná data stopek z brixu:', error instanceof Error ? error.message : error);
+      return;
+    }
+    handlers.onTimer(timer);
+  }
+
+  function handleMessage(payload: unknown): void {
+    if (typeof payload !== 'object' || payload === null) return;
+    const message = payload as LiveEventMessage;
+    if (stopped || message.id !== currentId) return;
+    const data = typeof message.data === 'string' ? message.data : null;
+    if (message.closed === true) {
+      handlers.onDeviceAttached(false);
+      if (message.status === 401) {
+        reauthenticateOnce(true);
+        return;
+      }
+      if (message.status != null || message.error != null) {
+        logInfo('Spojení s brixem skončilo:', message.status ?? message.error);
+      }
+      handlers.onConnection('offline');
+      scheduleRetry();
+      return;
+    }
+    switch (message.event) {
+      case 'ready':
+        handleReady(data);
+        break;
+      case 'timer':
+        handleTimer(data);
+        break;
+      case 'worklogs.changed':
+        handlers.onWorkLogsChanged();
+        break;
+      case 'reauth':
+        handlers.onDeviceAttached(false);
+        reauthenticateOnce(false);
+        break;
+      case 'reconnect':
+        handlers.onDeviceAttached(false);
+        void open();
+        break;
+      default:
+        break;
+    }
+  }
+
+  await listen<unknown>('brix-sse', (payload) => {
+    try {
+      handleMessage(payload);
+    } catch (error) {
+      logWarn('Zpracování živé události z brixu selhalo:', error);
+    }
+  });
+
+  void open();
+
+  return {
+    reconnect(): void {
+      retryCount = 0;
+      reauthSinceReady = false;
+      void open();
+    },
+    stop(): void {
+      stopped = true;
+      cancelRetry();
+      closeCurrent();
+      currentId += 1;
+      handlers.onDeviceAttached(false);
+      handlers.onConnection('signedOut');
+    },
+  };
+}
