@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+
+namespace app_lib::oauth {
+
+// The page the browser shows once the redirect has reached us (264 bytes).
+const std::string& completion_page();
+
+// The whole answer to the redirect request: head and page.
+std::string completion_reply();
+
+}  // namespace app_lib::oauth
