@@ -1,0 +1,123 @@
+// One window's view state with its subscribers. In the owner every change is
+// followed by one `vx:state` broadcast per microtask; in a mirror each
+// broadcast replaces the state. Both sides skip work that changes nothing:
+// the owner does not re-send a payload identical to the last one it sent, and
+// a mirror neither notifies for an identical payload nor while its document
+// is hidden (it catches up when the window is shown again).
+
+import type { WindowRole } from './window_role';
+import { initialViewState, stateEvent, type ViewState } from './view_state';
+
+export interface ViewStoreDeps {
+  insideFramework: boolean;
+  emit: (event: string, payload: unknown) => Promise<void>;
+  /** True while this window's document is hidden. */
+  hidden: () => boolean;
+  queueMicrotask?: (task: () => void) => void;
+}
+
+export interface ViewStore {
+  get(): ViewState;
+  subscribe(callback: () => void): () => void;
+  notify(): void;
+  set(state: ViewState): void;
+  /** Replaces the state without notifying or broadcasting. */
+  reset(state: ViewState): void;
+  role(): WindowRole;
+  setRole(role: WindowRole): void;
+  /** Owner only: one broadcast of the then-current state; `force` sends even an unchanged payload. */
+  scheduleBroadcast(force?: boolean): void;
+  /** Mirror: takes a `vx:state` payload. */
+  receive(payload: unknown): void;
+  /** Mirror: the document became visible again. */
+  visibilityChanged(): void;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+export function createViewStore(deps: ViewStoreDeps): ViewStore {
+  const microtask = deps.queueMicrotask ?? ((task: () => void) => queueMicrotask(task));
+  let state: ViewState = initialViewState();
+  let role: WindowRole = 'owner';
+  const subscribers = new Set<() => void>();
+
+  let broadcastQueued = false;
+  let forceNext = false;
+  let lastSentText: string | null = null;
+
+  let lastReceivedText: string | null = null;
+  let missedWhileHidden = false;
+
+  const notify = (): void => {
+    for (const callback of [...subscribers]) {
+      try {
+        callback();
+      } catch (err) {
+        console.error('view state subscriber failed', err);
+      }
+    }
+  };
+
+  const broadcastNow = (): void => {
+    broadcastQueued = false;
+    const force = forceNext;
+    forceNext = false;
+    const text = JSON.stringify(state);
+    if (!force && text === lastSentText) return;
+    lastSentText = text;
+    deps.emit(stateEvent, state).catch(() => {
+      // Sent again by the next change or the next second's recompute.
+      if (lastSentText === text) lastSentText = null;
+    });
+  };
+
+  const scheduleBroadcast = (force = false): void => {
+    if (!deps.insideFramework || role !== 'owner') return;
+    if (force) forceNext = true;
+    if (broadcastQueued) return;
+    broadcastQueued = true;
+    microtask(broadcastNow);
+  };
+
+  return {
+    get: () => state,
+    subscribe(callback) {
+      subscribers.add(callback);
+      return () => void subscribers.delete(callback);
+    },
+    notify,
+    set(next) {
+      state = next;
+      notify();
+      if (role === 'owner') scheduleBroadcast();
+    },
+    reset(next) {
+      state = next;
+    },
+    role: () => role,
+    setRole(next) {
+      role = next;
+    },
+    scheduleBroadcast,
+    receive(payload) {
+      if (role !== 'mirror' || !isObject(payload)) return;
+      const text = JSON.stringify(payload);
+      if (text === lastReceivedText) return;
+      lastReceivedText = text;
+      state = payload as unknown as ViewState;
+      if (deps.hidden()) {
+        missedWhileHidden = true;
+        return;
+      }
+      missedWhileHidden = false;
+      notify();
+    },
+    visibilityChanged() {
+      if (!missedWhileHidden || deps.hidden()) return;
+      missedWhileHidden = false;
+      notify();
+    },
+  };
+}
