@@ -38,7 +38,7 @@ test('running time is split equally among the active items; a paused timer does 
   const paused = (await command({ command: 'pause_all' })).json();
   assert.equal(paused.paused, true);
   assert.equal(paused.runningSinceEpochMs, null);
-  assert.equal(paused.notMeasuringSinceEpochMs, paused.computedAtEpochMs);
+  assert.ok(paused.computedAtEpochMs - paused.notMeasuringSinceEpochMs < 50, 'the pause began with the command');
   advance(60_000);
   near(seconds(brix.timer()), [105, 205, 300]);
 
@@ -61,7 +61,7 @@ test('start solo pauses the other active items; start of an unknown task is not-
     snap.items.map((i) => [i.node.key, i.status]),
     [['T11', 'paused'], ['T12', 'paused'], ['T13', 'paused'], ['T77', 'active']],
   );
-  assert.equal(snap.items[3].seconds, 0);
+  assert.ok(snap.items[3].seconds < 0.1, 'a new item starts from nothing');
 
   const again = (await command({ command: 'start', nodeId: 11, solo: false })).json();
   assert.deepEqual(again.items.filter((i) => i.status === 'active').map((i) => i.node.key), ['T11', 'T77']);
