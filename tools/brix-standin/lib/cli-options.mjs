@@ -46,13 +46,13 @@ export function parseCliOptions(argv) {
       continue;
     }
     if (flag === '--help' || flag === '-h') throw new UsageError(usage);
-    const spec = valued[flag];
-    if (!spec) throw new UsageError(`unknown option ${flag}\n${usage}`);
+    const known = valued[flag];
+    if (!known) throw new UsageError(`unknown option ${flag}\n${usage}`);
     if (value === undefined) {
       if (i + 1 >= argv.length) throw new UsageError(`${flag} needs a value\n${usage}`);
       value = argv[++i];
     }
-    options[spec[0]] = convert(spec[1], flag, value);
+    options[known[0]] = convert(known[1], flag, value);
   }
   return options;
 }
