@@ -1,0 +1,177 @@
+// Starts this window's share of the timer state. The owner (the strip window,
+// or any page outside the desktop program) holds the live connection, the
+// presence reporting, the history and the action queue and broadcasts its view
+// state; every other window mirrors those broadcasts and forwards its actions.
+
+import { emit, insideFramework, listen } from '../platform';
+import { createActionRunner } from './action_table';
+import { sendTimerCommand, setOwnerActionRunner } from './actions';
+import { auth } from './auth';
+import { brixApi } from './brix_api';
+import { today } from './dates';
+import { getDeviceId, type DeviceIdStorage } from './device_id';
+import { startLiveEvents, type LiveEventClient } from './live_events';
+import { logWarn } from './log';
+import { createOwner, type Owner } from './owner';
+import { createPresenceReporter } from './presence';
+import { idleThresholdSeconds } from './settings';
+import { emitEvent, viewStore } from './store';
+import {
+  actionEvent,
+  connectEvent,
+  initialViewState,
+  requestEvent,
+  signOutEvent,
+  stateEvent,
+} from './view_state';
+import type { WindowRole } from './window_role';
+
+export type { WindowRole } from './window_role';
+
+export const recomputeIntervalMs = 1_000;
+/** How long a quit waits at most for held-back edits to reach the server. */
+const flushWaitMs = 2_000;
+/** Asks the owner to send held-back edits now (a window about to quit the program). */
+export const flushEditsEvent = 'vx:flush-edits';
+/** The owner's answer once those edits have settled. */
+export const editsFlushedEvent = 'vx:edits-flushed';
+
+function pageStorage(): DeviceIdStorage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+const owner: Owner = createOwner({
+  api: {
+    timer: () => brixApi.timer(),
+    command: (command) => sendTimerCommand(command),
+    workLogs: (from, to) => brixApi.workLogs(from, to),
+  },
+  view: viewStore,
+  now: () => Date.now(),
+  today: (now) => today(now),
+  currentUserId: () => auth.currentUser()?.id ?? null,
+  warn: logWarn,
+});
+
+const presence = createPresenceReporter({
+  send: (deviceId, fields) => brixApi.reportDevicePresence(deviceId, fields),
+  idleThresholdSeconds,
+  now: () => Date.now(),
+  warn: logWarn,
+});
+
+// The table runs in this window whenever it is the owner, also outside the
+// desktop program (where its commands still reach the server through the bridge).
+const runAction = createActionRunner({ owner, view: viewStore.get, now: () => Date.now(), warn: logWarn });
+setOwnerActionRunner((name, args) => runAction(name, args));
+
+let liveClient: LiveEventClient | null = null;
+let recomputeTimer: ReturnType<typeof setInterval> | null = null;
+
+async function startOwner(): Promise<void> {
+  viewStore.setRole('owner');
+  if (!insideFramework) return;
+  viewStore.reset(initialViewState());
+  const deviceId = getDeviceId(pageStorage, () => crypto.randomUUID());
+  presence.setDeviceId(deviceId);
+
+  // Registered one after another so the native side learns them in this order.
+  await listen<{ name?: unknown; args?: unknown }>(actionEvent, (payload) => {
+    if (typeof payload !== 'object' || payload === null) {
+      logWarn('Akce odmítnuta:', 'vx:action bez jména');
+      return;
+    }
+    runAction(payload.name, payload.args);
+  });
+  await listen(requestEvent, () => viewStore.scheduleBroadcast(true));
+  await listen<unknown>('idle-secs', (secs) => presence.idleSeconds(secs as number));
+  await listen<unknown>('away-secs', (secs) => presence.awaySeconds(secs as number));
+  await listen(connectEvent, () => liveClient?.reconnect());
+  await listen(signOutEvent, () => liveClient?.stop());
+  await listen<{ token?: unknown }>(flushEditsEvent, (payload) => {
+    const token = typeof payload === 'object' && payload !== null ? payload.token : null;
+    void owner.flushPendingEdits(flushWaitMs).then(() => emitEvent(editsFlushedEvent, { token }).catch(() => undefined));
+  });
+
+  liveClient = await startLiveEvents(deviceId, {
+    onTimer: (timer) => void owner.applySnapshot(timer),
+    onWorkLogsChanged: () => owner.scheduleHistoryReload(),
+    onConnection: (state) => owner.setConnection(state),
+    onDeviceAttached: (attached) => presence.deviceAttached(attached),
+  });
+
+  if (recomputeTimer === null) recomputeTimer = setInterval(() => owner.recompute(), recomputeIntervalMs);
+  owner.recompute();
+}
+
+async function startMirror(): Promise<void> {
+  viewStore.setRole('mirror');
+  if (!insideFramework) return;
+  let heard = false;
+  await listen<unknown>(stateEvent, (payload) => {
+    heard = true;
+    viewStore.receive(payload);
+  });
+  if (typeof document !== 'undefined') {
+    document.addEventListener('visibilitychange', () => viewStore.visibilityChanged());
+  }
+  // The owner skips unchanged broadcasts, so a request it missed while
+  // starting is repeated until the first state arrives.
+  const ask = (): void => void emitEvent(requestEvent, {}).catch(() => undefined);
+  ask();
+  const retry = setInterval(() => (heard ? clearInterval(retry) : ask()), recomputeIntervalMs);
+}
+
+/** Starts the window as owner or mirror; the page's bootstrap calls it once. */
+export function startSession(role: WindowRole): Promise<void> {
+  return role === 'owner' ? startOwner() : startMirror();
+}
+
+/** Opens the live connection again now (after a sign-in, or from the offline banner). */
+export function requestReconnect(): void {
+  if (viewStore.role() === 'owner') liveClient?.reconnect();
+  else void emitEvent(connectEvent, {}).catch(() => undefined);
+}
+
+/** Signs this window out, then ends the owner's live connection. */
+export async function signOut(): Promise<void> {
+  await auth.logout();
+  if (viewStore.role() === 'owner') liveClient?.stop();
+  else await emitEvent(signOutEvent, {});
+}
+
+/**
+ * Sends edits still held back for their quiet period and waits for them to
+ * settle, at most `timeoutMs`. The quit path calls it before `quit_app`, so a
+ * drag finished just before quitting is not lost. True when everything settled.
+ */
+export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promise<boolean> {
+  if (viewStore.role() === 'owner') return owner.flushPendingEdits(timeoutMs);
+  if (!insideFramework) return true;
+  const token = `${Date.now()}-${Math.random()}`;
+  let unlisten: (() => void) | undefined;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  let settled = false;
+  try {
+    return await new Promise<boolean>((resolve) => {
+      timer = setTimeout(() => resolve(false), timeoutMs);
+      void listen<{ token?: unknown }>(editsFlushedEvent, (payload) => {
+        if (typeof payload === 'object' && payload !== null && payload.token === token) resolve(true);
+      })
+        .then((off) => {
+          unlisten = off;
+          if (settled) off();
+          return emit(flushEditsEvent, { token });
+        })
+        .catch(() => resolve(false));
+    });
+  } finally {
+    settled = true;
+    clearTimeout(timer);
+    unlisten?.();
+  }
+}
