@@ -1,0 +1,116 @@
+import { describe, expect, it } from 'vitest';
+import { createViewStore } from './view_store';
+import { initialViewState, type ViewState } from './view_state';
+
+function harness(opts: { insideFramework?: boolean; hidden?: boolean } = {}) {
+  const sent: { event: string; payload: ViewState }[] = [];
+  let hidden = opts.hidden ?? false;
+  let failNext = false;
+  const store = createViewStore({
+    insideFramework: opts.insideFramework ?? true,
+    emit: async (event, payload) => {
+      if (failNext) {
+        failNext = false;
+        throw new Error('emit failed');
+      }
+      sent.push({ event, payload: payload as ViewState });
+    },
+    hidden: () => hidden,
+  });
+  return {
+    store,
+    sent,
+    setHidden: (v: boolean) => void (hidden = v),
+    failNextEmit: () => void (failNext = true),
+  };
+}
+
+const withError = (error: string): ViewState => ({ ...initialViewState(), error });
+const flushMicrotasks = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+describe('owner broadcasts', () => {
+  it('sends one vx:state per task, carrying the last of three changes', async () => {
+    const h = harness();
+    h.store.set(withError('a'));
+    h.store.set(withError('b'));
+    h.store.set(withError('c'));
+    expect(h.sent).toHaveLength(0);
+    await flushMicrotasks();
+    expect(h.sent).toHaveLength(1);
+    expect(h.sent[0].event).toBe('vx:state');
+    expect(h.sent[0].payload.error).toBe('c');
+  });
+
+  it('does not re-send an unchanged payload, but does on request and after a failed emission', async () => {
+    const h = harness();
+    h.store.set(withError('a'));
+    await flushMicrotasks();
+    h.store.set(withError('a'));
+    await flushMicrotasks();
+    expect(h.sent).toHaveLength(1);
+
+    h.store.scheduleBroadcast(true);
+    await flushMicrotasks();
+    expect(h.sent).toHaveLength(2);
+
+    h.failNextEmit();
+    h.store.set(withError('b'));
+    await flushMicrotasks();
+    h.store.set(withError('b'));
+    await flushMicrotasks();
+    expect(h.sent.map((s) => s.payload.error)).toEqual(['a', 'a', 'b']);
+  });
+
+  it('notifies subscribers at once and sends nothing outside the program', async () => {
+    const h = harness({ insideFramework: false });
+    let calls = 0;
+    const off = h.store.subscribe(() => (calls += 1));
+    h.store.set(withError('x'));
+    off();
+    h.store.set(withError('y'));
+    await flushMicrotasks();
+    expect(calls).toBe(1);
+    expect(h.sent).toHaveLength(0);
+  });
+});
+
+describe('mirrors', () => {
+  it('replace their state with each broadcast and skip identical payloads', () => {
+    const h = harness();
+    h.store.setRole('mirror');
+    let calls = 0;
+    h.store.subscribe(() => (calls += 1));
+    expect(h.store.get().connection).toBe('connecting');
+    h.store.receive(withError('a'));
+    h.store.receive(withError('a'));
+    expect(calls).toBe(1);
+    expect(h.store.get().error).toBe('a');
+    h.store.set(withError('local'));
+    return flushMicrotasks().then(() => expect(h.sent).toHaveLength(0));
+  });
+
+  it('do not re-render while hidden and catch up when shown', () => {
+    const h = harness({ hidden: true });
+    h.store.setRole('mirror');
+    let calls = 0;
+    h.store.subscribe(() => (calls += 1));
+    h.store.receive(withError('a'));
+    h.store.receive(withError('b'));
+    expect(calls).toBe(0);
+    expect(h.store.get().error).toBe('b');
+    h.store.visibilityChanged();
+    expect(calls).toBe(0);
+    h.setHidden(false);
+    h.store.visibilityChanged();
+    h.store.visibilityChanged();
+    expect(calls).toBe(1);
+  });
+
+  it('ignore payloads that are not objects', () => {
+    const h = harness();
+    h.store.setRole('mirror');
+    h.store.receive(null);
+    h.store.receive('x');
+    expect(h.store.get()).toEqual(initialViewState());
+  });
+});
