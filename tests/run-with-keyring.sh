@@ -2,7 +2,9 @@
 # Runs the given command inside a private D-Bus session whose Secret Service is
 # a freshly created, unlocked gnome-keyring. Nothing of the user's own session
 # or keyrings is touched: the keyring lives in a temporary data folder that is
-# removed afterwards. The command's exit code is passed through.
+# removed afterwards. The command runs with HOME, XDG_DATA_HOME and
+# XDG_RUNTIME_DIR pointing into that temporary folder too. Its exit code is
+# passed through.
 #
 #   tests/run-with-keyring.sh build/native_tests --gtest_filter='Secret*'
 set -euo pipefail
@@ -13,7 +15,7 @@ if [ "$#" -eq 0 ]; then
 fi
 
 if [ -z "${CHRONODECK_KEYRING_SESSION:-}" ]; then
-  for tool in dbus-run-session gnome-keyring-daemon gdbus; do
+  for tool in dbus-run-session dbus-send gnome-keyring-daemon; do
     command -v "$tool" >/dev/null || { echo "$0: $tool is not installed" >&2; exit 2; }
   done
   exec env CHRONODECK_KEYRING_SESSION=1 dbus-run-session -- "$0" "$@"
@@ -43,9 +45,13 @@ printf '%s' "chronodeck-test" |
   gnome-keyring-daemon --foreground --unlock --components=secrets >"$scratch/keyring.out" 2>"$scratch/keyring.err" &
 keyring_pid=$!
 
+secrets_registered() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'
+}
+
 for _ in $(seq 1 100); do
-  if gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-      --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true; then
+  if secrets_registered; then
     break
   fi
   if ! kill -0 "$keyring_pid" 2>/dev/null; then
@@ -55,8 +61,7 @@ for _ in $(seq 1 100); do
   fi
   sleep 0.1
 done
-if ! gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner org.freedesktop.secrets 2>/dev/null | grep -q true; then
+if ! secrets_registered; then
   echo "$0: gnome-keyring-daemon did not register the Secret Service within 10 s" >&2
   exit 2
 fi
