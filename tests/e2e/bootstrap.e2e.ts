@@ -1,0 +1,95 @@
+// Which view and which role each window's page starts with.
+import type { Browser } from 'playwright-core';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import {
+  builtPageDir,
+  FakeHost,
+  launchBrowser,
+  openPlainPage,
+  startPageServer,
+  viewSelector,
+  type PageServer,
+} from './harness';
+
+let browser: Browser;
+let server: PageServer;
+
+beforeAll(async () => {
+  server = await startPageServer(builtPageDir());
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+describe('inside the program', () => {
+  let host: FakeHost;
+
+  beforeEach(async () => {
+    host = await FakeHost.start(browser, server.origin);
+  });
+
+  afterEach(async () => {
+    expect(host.pageErrors).toEqual([]);
+    await host.close();
+  });
+
+  it('renders the strip view into the one root element of the entry page', async () => {
+    const page = await host.openWindow('strip');
+    await expect(page.locator(viewSelector('StripWindow')).count()).resolves.toBe(1);
+    const shape = await page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      bodyChildren: [...document.body.children].map((el) => el.id),
+      rootFilled: (document.getElementById('root')?.childElementCount ?? 0) > 0,
+    }));
+    expect(shape).toEqual({ lang: 'en', bodyChildren: ['root'], rootFilled: true });
+    await expect(page.locator('[data-preview="desk"]').count()).resolves.toBe(0);
+  });
+
+  it('starts the settings sync, which follows other windows through vx:settings', async () => {
+    await host.openWindow('strip');
+    await host.waitForListener('vx:settings', 'strip');
+  });
+
+  it.each([
+    ['panel', 'PanelWindow'],
+    ['main', 'MainWindow'],
+    [null, 'DevPreview'],
+    ['nonsense', 'DevPreview'],
+  ])('renders window %j as %s', async (label, view) => {
+    const page = await host.openWindow(label);
+    const selector = view === 'DevPreview' ? '[data-preview="desk"]' : viewSelector(view);
+    await page.locator(selector).waitFor();
+  });
+
+  describe('role', () => {
+    // The owner's session listens to vx:action first; a mirror listens to vx:state and asks for it.
+    it.each([['strip'], [null]])('window %j is the owner', async (label) => {
+      await host.openWindow(label);
+      await host.waitForListener('vx:action', label);
+      expect(host.invocationsOf('plugin:event|listen', label).some((inv) => inv.args.event === 'vx:state')).toBe(false);
+    });
+
+    it.each([['panel'], ['nonsense']])('window %j is a mirror', async (label) => {
+      await host.openWindow(label);
+      await host.waitForListener('vx:state', label);
+      await host.waitForInvocation('plugin:event|emit', (inv) => inv.label === label && inv.args.event === 'vx:request');
+      expect(host.invocationsOf('plugin:event|listen', label).some((inv) => inv.args.event === 'vx:action')).toBe(false);
+    });
+  });
+});
+
+describe('in a plain browser', () => {
+  it('renders the panel view for win=panel and touches no host', async () => {
+    const { context, page, pageErrors } = await openPlainPage(browser, server.origin, { query: 'win=panel' });
+    try {
+      await page.locator(viewSelector('PanelWindow')).waitFor();
+      await expect(page.evaluate(() => '__CHRONODECK_IPC__' in window)).resolves.toBe(false);
+      expect(pageErrors).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+});
