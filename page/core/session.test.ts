@@ -1,0 +1,117 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const bus = vi.hoisted(() => {
+  const handlers = new Map<string, ((payload: unknown) => void)[]>();
+  return {
+    handlers,
+    order: [] as string[],
+    emitted: [] as { event: string; payload: unknown }[],
+    live: { reconnect: vi.fn(), stop: vi.fn() },
+    liveHandlers: null as null | Record<string, (v?: unknown) => void>,
+    api: {
+      timer: vi.fn(),
+      workLogs: vi.fn(async () => ({ items: [] })),
+      reportDevicePresence: vi.fn(async () => undefined),
+    },
+    request: vi.fn(async () => null as unknown),
+    deliver(event: string, payload: unknown) {
+      for (const h of handlers.get(event) ?? []) h(payload);
+    },
+  };
+});
+
+vi.mock('../platform', () => ({
+  insideFramework: true,
+  invoke: vi.fn(),
+  listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {
+    bus.order.push(event);
+    bus.handlers.set(event, [...(bus.handlers.get(event) ?? []), handler]);
+    return () => undefined;
+  }),
+  emit: vi.fn(async (event: string, payload: unknown) => void bus.emitted.push({ event, payload })),
+}));
+vi.mock('./live_events', () => ({
+  startLiveEvents: vi.fn(async (deviceId: string, handlers: Record<string, (v?: unknown) => void>) => {
+    bus.order.push(`live:${deviceId}`);
+    bus.liveHandlers = handlers;
+    return bus.live;
+  }),
+}));
+vi.mock('./brix_api', () => ({ brixApi: bus.api, commandBody: (c: object) => ({ ...c, timeZone: 'Europe/Prague' }) }));
+vi.mock('./auth', () => ({ auth: { currentUser: () => ({ id: 1 }), logout: vi.fn(async () => undefined) } }));
+vi.mock('./owner_calls', () => ({ ownerCall: (...args: unknown[]) => bus.request(...(args as [])) }));
+vi.mock('./log', () => ({ logWarn: vi.fn(), logInfo: vi.fn(), logError: vi.fn() }));
+vi.mock('./settings', () => ({ idleThresholdSeconds: () => 1_200 }));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.resetModules();
+  bus.handlers.clear();
+  bus.order.length = 0;
+  bus.emitted.length = 0;
+  const data = new Map<string, string>([['brix_device_id', 'dev-42']]);
+  vi.stubGlobal('localStorage', { getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => data.set(k, v) });
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+const stateEvents = () => bus.emitted.filter((e) => e.event === 'vx:state');
+
+describe('owner start', () => {
+  it('registers its listeners in order, then the live client with the device id, then recomputes each second', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    expect(bus.order.slice(0, 6)).toEqual([
+      'vx:action',
+      'vx:request',
+      'idle-secs',
+      'away-secs',
+      'vx:brix-connect',
+      'vx:brix-signout',
+    ]);
+    expect(bus.order.at(-1)).toBe('live:dev-42');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(stateEvents()).toHaveLength(1);
+    bus.liveHandlers!.onConnection('online');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(stateEvents().at(-1)!.payload).toMatchObject({ connection: 'online' });
+    expect(bus.api.workLogs).toHaveBeenCalledTimes(1);
+  });
+
+  it('answers vx:request even when nothing changed, and runs vx:action', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    await vi.advanceTimersByTimeAsync(0);
+    const before = stateEvents().length;
+    bus.deliver('vx:request', {});
+    await vi.advanceTimersByTimeAsync(0);
+    expect(stateEvents()).toHaveLength(before + 1);
+    bus.deliver('vx:action', { name: 'showError', args: { message: 'Pozor' } });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(stateEvents().at(-1)!.payload).toMatchObject({ error: 'Pozor' });
+    bus.deliver('vx:brix-signout', {});
+    expect(bus.live.stop).toHaveBeenCalled();
+  });
+});
+
+describe('mirror start', () => {
+  it('asks for the state until the first broadcast and forwards actions with empty args', async () => {
+    const { startSession } = await import('./session');
+    const actions = await import('./actions');
+    const store = await import('./store');
+    await startSession('mirror');
+    const requests = () => bus.emitted.filter((e) => e.event === 'vx:request').length;
+    expect(requests()).toBe(1);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(requests()).toBe(2);
+    bus.deliver('vx:state', { ...store.initialViewState(), connection: 'online' });
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(requests()).toBe(2);
+    expect(store.getViewState().connection).toBe('online');
+    actions.togglePause();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.emitted.at(-1)).toEqual({ event: 'vx:action', payload: { name: 'togglePause', args: {} } });
+  });
+});
