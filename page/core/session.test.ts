@@ -96,6 +96,28 @@ describe('owner start', () => {
   });
 });
 
+describe('quitting', () => {
+  it('the owner sends held-back edits at once when a window about to quit asks', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    const snap = {
+      computedAtEpochMs: Date.now(), runningSinceEpochMs: null, notMeasuringSinceEpochMs: null, awaySinceEpochMs: null,
+      paused: false, dayCapSeconds: null, idle: null, away: null, pause: null,
+      items: [{ id: 1, status: 'paused', seconds: 10, loggedSeconds: 0, days: null, solved: false,
+        node: { id: 5, key: 'T5', name: null, url: 'u' }, requirement: { projectName: null, name: 'r' } }],
+    };
+    bus.liveHandlers!.onTimer(snap);
+    bus.request.mockResolvedValue(snap);
+    bus.deliver('vx:action', { name: 'setAbsolute', args: { id: '1', seconds: 60 } });
+    bus.deliver('vx:flush-edits', { token: 'q1' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.request).toHaveBeenCalledWith('brix.request', 'POST', '/api/ext/v1/me/timer/commands', {
+      body: { command: 'set_held', itemId: 1, seconds: 60, timeZone: 'Europe/Prague' },
+    });
+    expect(bus.emitted).toContainEqual({ event: 'vx:edits-flushed', payload: { token: 'q1' } });
+  });
+});
+
 describe('mirror start', () => {
   it('asks for the state until the first broadcast and forwards actions with empty args', async () => {
     const { startSession } = await import('./session');
