@@ -1,0 +1,143 @@
+// The HTTP bridge and the live-event reader against the project's brix
+// stand-in (tools/brix-standin): a real server speaking TLS and event streams.
+// Skips when Node.js is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "brix_http/http_exchange.h"
+#include "brix_http/sse_commands.h"
+#include "brix_http/sse_state.h"
+#include "command/command_env.h"
+#include "oauth/oauth_state.h"
+#include "support/fake_host.h"
+#include "support/unreachable_secret_store.h"
+
+namespace app_lib::brix_http {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::filesystem::path kRepoRoot = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+
+class BrixStandinTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "Node.js is not installed";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_ = ::fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      const std::string script = (kRepoRoot / "tools/brix-standin/server.mjs").string();
+      ::execlp("node", "node", script.c_str(), "--port", "0", "--https-port", "0", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* stdout_of_server = ::fdopen(out[0], "r");
+    char line[4096] = {};
+    const bool got_line = std::fgets(line, sizeof line, stdout_of_server) != nullptr;
+    std::fclose(stdout_of_server);
+    ASSERT_TRUE(got_line) << "the stand-in did not start";
+    const Json started = Json::parse(line);
+    http_ = started["http"].get<std::string>();
+    https_ = started["https"].get<std::string>();
+  }
+
+  void TearDown() override {
+    sse.stop_all(5s);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  Json post_json(const std::string& path, const Json& body) {
+    auto result = perform_http_request({"POST", http_ + path, {{"Content-Type", "application/json"}}, body.dump()});
+    EXPECT_TRUE(std::holds_alternative<HttpResponse>(result));
+    if (!std::holds_alternative<HttpResponse>(result)) return nullptr;
+    return Json::parse(std::get<HttpResponse>(result).body, nullptr, false);
+  }
+
+  // Drains the fake main thread until a message of stream `id` satisfies `match`.
+  std::optional<Json> wait_for_message(std::uint32_t id, const std::function<bool(const Json&)>& match) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      host.drain();
+      for (const auto& m : host.emitted_payloads("brix-sse")) {
+        if (m["id"] == id && match(m)) return m;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+  pid_t pid_ = -1;
+  std::string http_;
+  std::string https_;
+  testing::FakeHost host;
+  OauthState oauth;
+  SseState sse;
+  testing::UnreachableSecretStore secrets;
+  CommandEnv env{host, oauth, sse, secrets};
+};
+
+TEST_F(BrixStandinTest, CertificatesAreCheckedAndProblemsComeBackAsAnswers) {
+  // The stand-in's CA is made at its start and trusted by nobody.
+  auto untrusted = perform_http_request({"GET", https_ + "/api/ext/v1/me", {}, std::nullopt});
+  ASSERT_TRUE(std::holds_alternative<std::string>(untrusted));
+  EXPECT_NE(std::get<std::string>(untrusted).find("certificate"), std::string::npos) << std::get<std::string>(untrusted);
+
+  auto unauthorized = perform_http_request({"GET", http_ + "/api/ext/v1/me", {}, std::nullopt});
+  ASSERT_TRUE(std::holds_alternative<HttpResponse>(unauthorized)) << std::get<std::string>(unauthorized);
+  EXPECT_EQ(std::get<HttpResponse>(unauthorized).status, 401);
+  const Json problem = Json::parse(std::get<HttpResponse>(unauthorized).body, nullptr, false);
+  EXPECT_TRUE(problem.contains("type")) << std::get<HttpResponse>(unauthorized).body;
+}
+
+TEST_F(BrixStandinTest, ALiveStreamDeliversPushedEventsUntilClosed) {
+  const Json tokens = post_json("/__standin/tokens", Json::object());
+  ASSERT_TRUE(tokens.contains("access_token")) << tokens.dump();
+  const std::string bearer = "Bearer " + tokens["access_token"].get<std::string>();
+
+  auto opened = sse_open_command(env, Json{{"id", 11},
+                                           {"url", http_ + "/api/ext/v1/events?topics=timer,worklogs&device=native-test"},
+                                           {"headers", Json{{"Authorization", bearer}}}});
+  ASSERT_TRUE(opened.ok());
+  ASSERT_TRUE(wait_for_message(11, [](const Json& m) { return m["event"] == "ready"; })) << "no ready event";
+
+  post_json("/__standin/events", Json{{"event", "native-test"}, {"data", "hello\nworld"}});
+  auto pushed = wait_for_message(11, [](const Json& m) { return m["event"] == "native-test"; });
+  ASSERT_TRUE(pushed);
+  EXPECT_EQ((*pushed)["data"], "hello\nworld");
+  EXPECT_EQ((*pushed)["closed"], false);
+
+  ASSERT_TRUE(sse_close_command(env, Json{{"id", 11}}).ok());
+  auto last = wait_for_message(11, [](const Json& m) { return m["closed"] == true; });
+  ASSERT_TRUE(last);
+  EXPECT_TRUE((*last)["error"].is_null());
+  EXPECT_TRUE((*last)["status"].is_null());
+}
+
+TEST_F(BrixStandinTest, AnExpiredTokenEndsTheStreamWithTheServersAnswer) {
+  auto opened = sse_open_command(env, Json{{"id", 12},
+                                           {"url", http_ + "/api/ext/v1/events?topics=timer&device=native-test"},
+                                           {"headers", Json{{"Authorization", "Bearer not-a-token"}}}});
+  ASSERT_TRUE(opened.ok());
+  auto last = wait_for_message(12, [](const Json& m) { return m["closed"] == true; });
+  ASSERT_TRUE(last);
+  EXPECT_EQ((*last)["status"], 401);
+  EXPECT_TRUE((*last)["data"].is_string());
+  EXPECT_EQ(host.emitted_payloads("brix-sse").size(), 1u);
+}
+
+}  // namespace
+}  // namespace app_lib::brix_http
