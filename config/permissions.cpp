@@ -1,50 +1,73 @@
 #include "config/permissions.h"
 
-#include <initializer_list>
-#include <utility>
 
 namespace app_lib::config {
 namespace {
 
 // One capability for every window and local content only: the core areas' default sets,
 // the extensions' default sets, process restart, and the window operations the views need.
-const std::pair<const char*, std::initializer_list<const char*>> kAllowed[] = {
-    {"app",
-     {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
-      "framework_version", "version"}},
-    {"autostart", {"disable", "enable", "is_enabled"}},
-    {"deep-link", {"get_current"}},
-    {"event", {"emit", "emit_to", "listen", "unlisten"}},
-    {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-    {"log", {"log"}},
-    {"menu",
-     {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-      "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp", "set_as_window_menu",
-      "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text", "text"}},
-    {"opener", {"open_url", "reveal_item_in_dir"}},
-    {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
-    {"process", {"restart"}},
-    {"resources", {"close"}},
-    {"tray",
-     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
-      "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
-    {"updater", {"check", "download", "download_and_install", "install"}},
-    {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-    {"window",
-     {"activity_name", "available_monitors", "close", "current_monitor", "cursor_position", "get_all_windows", "hide",
-      "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable", "is_decorated",
-      "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized", "is_minimizable",
-      "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position", "outer_size",
-      "primary_monitor", "scale_factor", "scene_identifier", "set_always_on_top", "set_focus",
-      "set_ignore_cursor_events", "set_position", "set_size", "set_title", "show", "start_dragging", "theme",
-      "title"}},
+constexpr const char* kAllowed[] = {
+    // app (8)
+    "plugin:app|bundle_type", "plugin:app|identifier", "plugin:app|name", "plugin:app|register_listener",
+    "plugin:app|remove_listener", "plugin:app|supports_multiple_windows", "plugin:app|framework_version",
+    "plugin:app|version",
+    // autostart (3)
+    "plugin:autostart|disable", "plugin:autostart|enable", "plugin:autostart|is_enabled",
+    // deep-link (1)
+    "plugin:deep-link|get_current",
+    // event (4)
+    "plugin:event|emit", "plugin:event|emit_to", "plugin:event|listen", "plugin:event|unlisten",
+    // image (5)
+    "plugin:image|from_bytes", "plugin:image|from_path", "plugin:image|new", "plugin:image|rgba",
+    "plugin:image|size",
+    // log (1)
+    "plugin:log|log",
+    // menu (22)
+    "plugin:menu|append", "plugin:menu|create_default", "plugin:menu|get", "plugin:menu|insert",
+    "plugin:menu|is_checked", "plugin:menu|is_enabled", "plugin:menu|items", "plugin:menu|new", "plugin:menu|popup",
+    "plugin:menu|prepend", "plugin:menu|remove", "plugin:menu|remove_at", "plugin:menu|set_accelerator",
+    "plugin:menu|set_as_app_menu", "plugin:menu|set_as_help_menu_for_nsapp", "plugin:menu|set_as_window_menu",
+    "plugin:menu|set_as_windows_menu_for_nsapp", "plugin:menu|set_checked", "plugin:menu|set_enabled",
+    "plugin:menu|set_icon", "plugin:menu|set_text", "plugin:menu|text",
+    // opener (2)
+    "plugin:opener|open_url", "plugin:opener|reveal_item_in_dir",
+    // path (8)
+    "plugin:path|basename", "plugin:path|dirname", "plugin:path|extname", "plugin:path|is_absolute",
+    "plugin:path|join", "plugin:path|normalize", "plugin:path|resolve", "plugin:path|resolve_directory",
+    // process (1)
+    "plugin:process|restart",
+    // resources (1)
+    "plugin:resources|close",
+    // tray (12)
+    "plugin:tray|get_by_id", "plugin:tray|new", "plugin:tray|remove_by_id", "plugin:tray|set_icon",
+    "plugin:tray|set_icon_as_template", "plugin:tray|set_icon_with_as_template", "plugin:tray|set_menu",
+    "plugin:tray|set_show_menu_on_left_click", "plugin:tray|set_temp_dir_path", "plugin:tray|set_title",
+    "plugin:tray|set_tooltip", "plugin:tray|set_visible",
+    // updater (4)
+    "plugin:updater|check", "plugin:updater|download", "plugin:updater|download_and_install",
+    "plugin:updater|install",
+    // webview (4)
+    "plugin:webview|get_all_webviews", "plugin:webview|internal_toggle_devtools", "plugin:webview|webview_position",
+    "plugin:webview|webview_size",
+    // window (38)
+    "plugin:window|activity_name", "plugin:window|available_monitors", "plugin:window|close",
+    "plugin:window|current_monitor", "plugin:window|cursor_position", "plugin:window|get_all_windows",
+    "plugin:window|hide", "plugin:window|inner_position", "plugin:window|inner_size",
+    "plugin:window|internal_toggle_maximize", "plugin:window|is_always_on_top", "plugin:window|is_closable",
+    "plugin:window|is_decorated", "plugin:window|is_enabled", "plugin:window|is_focused",
+    "plugin:window|is_fullscreen", "plugin:window|is_maximizable", "plugin:window|is_maximized",
+    "plugin:window|is_minimizable", "plugin:window|is_minimized", "plugin:window|is_resizable",
+    "plugin:window|is_visible", "plugin:window|monitor_from_point", "plugin:window|outer_position",
+    "plugin:window|outer_size", "plugin:window|primary_monitor", "plugin:window|scale_factor",
+    "plugin:window|scene_identifier", "plugin:window|set_always_on_top", "plugin:window|set_focus",
+    "plugin:window|set_ignore_cursor_events", "plugin:window|set_position", "plugin:window|set_size",
+    "plugin:window|set_title", "plugin:window|show", "plugin:window|start_dragging", "plugin:window|theme",
+    "plugin:window|title",
 };
 
 PermissionSet build() {
   PermissionSet set;
-  for (const auto& [area, commands] : kAllowed) {
-    for (const char* command : commands) set.allowed_commands.insert(std::string("plugin:") + area + "|" + command);
-  }
+  for (const char* identifier : kAllowed) set.allowed_commands.insert(identifier);
   set.opener_url_allow = {"mailto:*", "tel:*", "http://*", "https://*"};
   return set;
 }

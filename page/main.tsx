@@ -1,6 +1,8 @@
 // What runs first in every window: start this window's share of the timer core,
 // then render the one view its label asks for.
 import { Fragment, render } from 'preact';
+// Registers the named calls of sign-in and the API client (auth.*, brix.*) in this window.
+import './core/connection';
 import { logError } from './core/log';
 import { startSession } from './core/session';
 import { startSettingsSync } from './core/settings';

@@ -134,7 +134,7 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
 GtkAppWindow::~GtkAppWindow() {
   if (content_manager_) {
     g_signal_handlers_disconnect_by_data(content_manager_, this);
-    webkit_user_content_manager_unregister_script_message_handler(content_manager_, "chronodeck", nullptr);
+    webkit_user_content_manager_unregister_script_message_handler(content_manager_, "chronodeck");
   }
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_) {
