@@ -21,6 +21,8 @@ using TextMap = std::vector<std::pair<std::string, std::string>>;
 class ArgReader {
  public:
   ArgReader(std::string_view command, const Json& args);
+  // The reader keeps a reference: a temporary would dangle.
+  ArgReader(std::string_view command, Json&& args) = delete;
 
   std::optional<std::string> text(const char* key);
   // Present and null, or absent: an engaged optional holding nullopt.

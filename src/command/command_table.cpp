@@ -2,7 +2,11 @@
 
 #include <array>
 
+#include "brix_http/http_commands.h"
+#include "brix_http/sse_commands.h"
 #include "command/unavailable_commands.h"
+#include "oauth/oauth_commands.h"
+#include "secrets/secret_commands.h"
 #include "shell/shell_commands.h"
 #include "windows/window_commands.h"
 
@@ -17,15 +21,15 @@ constexpr std::array<CommandSpec, 33> kCommands = {{
     {"state_file_read", Runs::Sync, state_file_read_command},
     {"state_file_write", Runs::Sync, state_file_write_command},
     {"show_error_dialog", Runs::Sync, show_error_dialog_command},
-    {"http_request", Runs::Async, http_request_unavailable},
-    {"sse_open", Runs::Sync, sse_open_unavailable},
-    {"sse_close", Runs::Sync, sse_close_unavailable},
-    {"oauth_listen", Runs::Sync, oauth_listen_unavailable},
-    {"oauth_redirect", Runs::Async, oauth_redirect_unavailable},
-    {"oauth_cancel", Runs::Sync, oauth_cancel_unavailable},
-    {"secret_get", Runs::Sync, secret_get_unavailable},
-    {"secret_set", Runs::Sync, secret_set_unavailable},
-    {"secret_delete", Runs::Sync, secret_delete_unavailable},
+    {"http_request", Runs::Async, brix_http::http_request_command},
+    {"sse_open", Runs::Sync, brix_http::sse_open_command},
+    {"sse_close", Runs::Sync, brix_http::sse_close_command},
+    {"oauth_listen", Runs::Sync, oauth::oauth_listen_command},
+    {"oauth_redirect", Runs::Async, oauth::oauth_redirect_command},
+    {"oauth_cancel", Runs::Sync, oauth::oauth_cancel_command},
+    {"secret_get", Runs::Sync, secrets::secret_get_command},
+    {"secret_set", Runs::Sync, secrets::secret_set_command},
+    {"secret_delete", Runs::Sync, secrets::secret_delete_command},
     {"show_panel", Runs::Sync, show_panel_command},
     {"hide_panel", Runs::Sync, hide_panel_command},
     {"monitor_work_area", Runs::Sync, monitor_work_area_command},

@@ -11,15 +11,6 @@ CommandOutcome unavailable(const char* name) {
 
 #define APP_LIB_UNAVAILABLE(name) \
   CommandOutcome name##_unavailable(CommandEnv&, const Json&) { return unavailable(#name); }
-APP_LIB_UNAVAILABLE(http_request)
-APP_LIB_UNAVAILABLE(sse_open)
-APP_LIB_UNAVAILABLE(sse_close)
-APP_LIB_UNAVAILABLE(oauth_listen)
-APP_LIB_UNAVAILABLE(oauth_redirect)
-APP_LIB_UNAVAILABLE(oauth_cancel)
-APP_LIB_UNAVAILABLE(secret_get)
-APP_LIB_UNAVAILABLE(secret_set)
-APP_LIB_UNAVAILABLE(secret_delete)
 APP_LIB_UNAVAILABLE(register_url_scheme)
 APP_LIB_UNAVAILABLE(is_url_scheme_registered)
 #undef APP_LIB_UNAVAILABLE

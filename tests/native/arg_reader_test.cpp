@@ -51,7 +51,8 @@ TEST(ArgReader, ReportsTheFirstBadArgumentInTableOrder) {
 }
 
 TEST(ArgReader, BytesPayloadIsNamed) {
-  ArgReader r("secret_get", Json::binary({1, 2, 3}));
+  const Json bytes = Json::binary({1, 2, 3});
+  ArgReader r("secret_get", bytes);
   r.text("key");
   EXPECT_EQ(r.error(),
             "invalid args `key` for command `secret_get`: command secret_get expected a value for key key but the IPC "
@@ -59,7 +60,8 @@ TEST(ArgReader, BytesPayloadIsNamed) {
 }
 
 TEST(ArgReader, HeaderMapKeepsThePagesOrder) {
-  ArgReader r("http_request", Json::parse(R"({"headers":{"Z":"1","A":"2","M":"3"}})"));
+  const Json args = Json::parse(R"({"headers":{"Z":"1","A":"2","M":"3"}})");
+  ArgReader r("http_request", args);
   auto headers = r.text_map("headers");
   ASSERT_TRUE(headers);
   ASSERT_EQ(headers->size(), 3u);

@@ -1,6 +1,9 @@
 // Start-up in its fixed order on GTK: single-instance check, log, managed
 // state, context, windows, setup step, event loop.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,12 +45,8 @@ std::string working_folder() {
 }  // namespace
 
 int run(int argc, char** argv) {
-  // Window placement and keep-above need X11; one web process without
-  // accelerated compositing keeps ten views small.
-  gdk_set_allowed_backends("x11");
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-  if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
-
+  // A log line to a closed standard output must not end the process.
+  signal(SIGPIPE, SIG_IGN);
   const auto args = argument_list(argc, argv);
   shell::DeepLinks deep_links(std::vector<std::string>{std::string(config::kDeepLinkScheme)});
 
@@ -58,7 +57,12 @@ int run(int argc, char** argv) {
         deep_links.take_from_arguments(handed_args);
       });
   if (instance.handed_over) return 0;
-  if (instance.error) log::warn(kTarget, "single-instance receiver unavailable: " + *instance.error);
+
+  // Window placement and keep-above need X11; one web process without
+  // accelerated compositing keeps ten views small.
+  gdk_set_allowed_backends("x11");
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
 
   // 2. Logging.
   auto data_dir = platform::local_data_dir(config::kIdentifier);
@@ -66,6 +70,7 @@ int run(int argc, char** argv) {
   if (auto err = log::open_log_file(*data_dir / std::string(log::kLogFolderName))) {
     return fatal("running the application failed", *err);
   }
+  if (instance.error) log::warn(kTarget, "single-instance receiver unavailable: " + *instance.error);
   deep_links.take_from_arguments(args);
 
   // 3. The compiled context, built on a thread with a large stack.
@@ -97,6 +102,14 @@ int run(int argc, char** argv) {
 
   // 5. The setup step.
   if (auto err = setup_app(host)) return fatal("the application's setup failed", *err);
+
+  // A termination request from the session ends the program like quit does.
+  auto on_terminate = [](gpointer data) -> gboolean {
+    static_cast<platform::gtk::GtkHost*>(data)->request_exit(0);
+    return G_SOURCE_CONTINUE;
+  };
+  g_unix_signal_add(SIGTERM, on_terminate, &host);
+  g_unix_signal_add(SIGINT, on_terminate, &host);
 
   log::info(kTarget, "Chronodeck " + context.version + " started");
   gtk_main();
