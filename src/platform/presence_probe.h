@@ -28,6 +28,7 @@ class PresenceProbe {
 struct PresenceProbeSources {
   std::string x_display;           // X display name; empty: $DISPLAY
   std::string system_bus_address;  // D-Bus address of the bus logind is on; empty: the system bus
+  std::string session_id;          // logind session id; empty: $XDG_SESSION_ID
 };
 
 // The session's probe: idle time from the X server's screen-saver extension,
