@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct RoundCase {
   std::vector<PresenceReadings> rounds;  // from the start state
   std::vector<std::vector<std::string>> expected;  // events of each round
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
 
 class PresenceRoundTable : public ::testing::TestWithParam<RoundCase> {};
 
