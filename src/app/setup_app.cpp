@@ -1,11 +1,15 @@
 #include "app/setup_app.h"
 
+#include "log/log.h"
+#include "presence/presence_monitor.h"
 #include "windows/overlay_setup.h"
 
 namespace app_lib {
 
-std::optional<std::string> setup_app(platform::Host& host) {
+std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMonitor& presence) {
   if (auto err = place_overlays_at_start(host)) return err;
+  // Without the thread the program still works; it only reports no presence.
+  if (auto err = presence.start()) log::warn("chronodeck::presence", *err);
   return std::nullopt;
 }
 

@@ -11,7 +11,9 @@
 #include "framework/asset_provider.h"
 #include "page_driver.h"
 #include "platform/gtk/gtk_host.h"
+#include "platform/presence_probe.h"
 #include "platform/secret_store.h"
+#include "presence/presence_monitor.h"
 
 namespace app_lib {
 namespace {
@@ -56,7 +58,8 @@ class HostTest : public ::testing::Test {
       });
     });
     host_->create_windows();
-    ASSERT_FALSE(setup_app(*host_));
+    presence_ = std::make_unique<presence::PresenceMonitor>(*host_, platform::make_system_presence_probe());
+    ASSERT_FALSE(setup_app(*host_, *presence_));
     // Every page is up when its bridge answers.
     for (auto* w : host_->windows()) {
       auto* view = static_cast<platform::gtk::GtkAppWindow*>(w)->web_view();
@@ -64,6 +67,8 @@ class HostTest : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
+    if (presence_) presence_->stop();
+    presence_.reset();
     if (app_) app_->shutdown();
     app_.reset();
     host_.reset();
@@ -82,6 +87,7 @@ class HostTest : public ::testing::Test {
   static inline std::unique_ptr<config::AppContext> context_;
   static inline std::unique_ptr<platform::gtk::GtkHost> host_;
   static inline std::unique_ptr<Application> app_;
+  static inline std::unique_ptr<presence::PresenceMonitor> presence_;
 };
 
 TEST_F(HostTest, TenWindowsOnlyStripAndHotspotVisible) {

@@ -94,6 +94,7 @@ void GtkHost::create_windows() {
     if (!first) first = windows_.back()->web_view();
   }
   for (auto& w : windows_) w->show_initially();
+  for (auto& w : windows_) w->load_page();
 }
 
 void GtkHost::handle_page_message(GtkAppWindow& window, const std::string& message,

@@ -17,6 +17,8 @@
 #include "framework/asset_provider.h"
 #include "log/log.h"
 #include "platform/gtk/gtk_host.h"
+#include "platform/presence_probe.h"
+#include "presence/presence_monitor.h"
 #include "platform/single_instance.h"
 #include "shell/deep_link.h"
 
@@ -29,6 +31,15 @@ constexpr const char* kTarget = "chronodeck::startup";
 int fatal(const std::string& notice, const std::string& detail) {
   std::cerr << notice << ": " << detail << std::endl;
   return kFatalExit;
+}
+
+// Ten small views share one web process; none of them needs GPU paths or the
+// accessibility bus. Each setting keeps a value the user exported.
+void apply_lean_web_engine_settings() {
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  setenv("GDK_GL", "disable", 0);
+  setenv("NO_AT_BRIDGE", "1", 0);
 }
 
 std::vector<std::string> argument_list(int argc, char** argv) {
@@ -61,7 +72,7 @@ int run(int argc, char** argv) {
   // Window placement and keep-above need X11; one web process without
   // accelerated compositing keeps ten views small.
   gdk_set_allowed_backends("x11");
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  apply_lean_web_engine_settings();
   if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
 
   // 2. Logging.
@@ -100,8 +111,10 @@ int run(int argc, char** argv) {
   });
   host.create_windows();
 
-  // 5. The setup step.
-  if (auto err = setup_app(host)) return fatal("the application's setup failed", *err);
+  // 5. The setup step. The monitor is declared after the host, so it stops first.
+  presence::PresenceMonitor presence(
+      host, platform::make_system_presence_probe({gdk_display_get_name(gdk_display_get_default())}));
+  if (auto err = setup_app(host, presence)) return fatal("the application's setup failed", *err);
 
   // A termination request from the session ends the program like quit does.
   auto on_terminate = [](gpointer data) -> gboolean {
@@ -114,6 +127,7 @@ int run(int argc, char** argv) {
   log::info(kTarget, "Chronodeck " + context.version + " started");
   gtk_main();
 
+  presence.stop();
   app.shutdown();
   log::info(kTarget, "Chronodeck stopped");
   return host.exit_code();

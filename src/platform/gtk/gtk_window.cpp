@@ -127,9 +127,10 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   gtk_widget_realize(window_);
   if (cfg_.center) center_on_display();
-
-  webkit_web_view_load_uri(view_, page_url.c_str());
+  page_url_ = page_url;
 }
+
+void GtkAppWindow::load_page() { webkit_web_view_load_uri(view_, page_url_.c_str()); }
 
 GtkAppWindow::~GtkAppWindow() {
   if (content_manager_) {

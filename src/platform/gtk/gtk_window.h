@@ -35,6 +35,8 @@ class GtkAppWindow final : public Window {
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   // Runs `script` in the page with the event name and its JSON text as arguments.
   void deliver_event(const std::string& event, const std::string& payload_json);
+  // Starts loading the page (this may start the web process).
+  void load_page();
   // Shows the window at creation when the table says so.
   void show_initially();
 
@@ -81,6 +83,7 @@ class GtkAppWindow final : public Window {
   void center_on_display();
 
   config::WindowConfig cfg_;
+  std::string page_url_;
   Callbacks callbacks_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
