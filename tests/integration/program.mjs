@@ -1,0 +1,102 @@
+// Runs the real program for tests: a private data, config and runtime folder
+// per run, on the X display the test runner provides (tests/with-display.sh).
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, chmodSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const repoRoot = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const binary = process.env.CHRONODECK_BINARY ?? join(repoRoot, 'build', 'chronodeck');
+
+export function makeHome() {
+  const root = mkdtempSync(join(tmpdir(), 'chronodeck-it-'));
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+    XDG_RUNTIME_DIR: join(root, 'run'),
+  };
+  mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true });
+  chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  return {
+    root,
+    env,
+    logDir: join(env.XDG_DATA_HOME, 'cz.quorvex.chronodeck', 'logs'),
+    cleanup: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }),
+  };
+}
+
+/** Starts the program; resolves once it has logged its start (or ended). */
+export function start(home, args = []) {
+  const child = spawn(binary, args, { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.on('data', (d) => (stdout += d));
+  child.stderr.on('data', (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  const started = new Promise((resolve) => {
+    const check = () => (stdout.includes('Chronodeck 3.1.0 started') ? resolve(true) : setTimeout(check, 50));
+    check();
+    exited.then(() => resolve(false));
+  });
+  return { child, exited, started, out: () => stdout, err: () => stderr };
+}
+
+/** Ends a started program and waits for it (before its folders are removed). */
+export async function stop(run) {
+  if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill('SIGKILL');
+  await run.exited;
+}
+
+/** Runs the program to its end (a second launch, a failing start). */
+export function runToEnd(home, args = [], timeoutMs = 20000) {
+  const run = start(home, args);
+  const timer = setTimeout(() => run.child.kill('SIGKILL'), timeoutMs);
+  return run.exited.then((result) => {
+    clearTimeout(timer);
+    return { ...result, stdout: run.out(), stderr: run.err() };
+  });
+}
+
+export function x(cmd, ...args) {
+  return execFileSync(cmd, args, { encoding: 'utf8' }).trim();
+}
+
+/** Top-level windows of a process with their name, geometry and state atoms. */
+export function windowsOf(pid) {
+  let ids = [];
+  try {
+    ids = x('xdotool', 'search', '--pid', String(pid), '--name', '').split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+  return ids.map((id) => {
+    const info = x('xwininfo', '-id', id);
+    const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    const props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME');
+    return {
+      id,
+      name: /WM_NAME\(\w+\) = "(.*)"/.exec(props)?.[1] ?? '',
+      viewable: /Map State: IsViewable/.test(info),
+      x: num('Absolute upper-left X'),
+      y: num('Absolute upper-left Y'),
+      width: num('Width'),
+      height: num('Height'),
+      above: props.includes('_NET_WM_STATE_ABOVE'),
+      skipTaskbar: props.includes('_NET_WM_STATE_SKIP_TASKBAR'),
+    };
+  });
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(check, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > until) return value;
+    await sleep(100);
+  }
+}

@@ -1,0 +1,100 @@
+// The real program under Xvfb: its windows, its log, a second launch, a
+// fatal start and an orderly end.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeHome, start, stop, runToEnd, windowsOf, waitFor } from './program.mjs';
+
+const linePattern = /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]]+\]\[(INFO|WARN|ERROR)\] /;
+
+test('start: only the strip and the hotspot show, on top, centred at the top edge', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  const run = start(home);
+  t.after(() => stop(run));
+  assert.equal(await run.started, true, run.err());
+  const visible = await waitFor(() => {
+    const shown = windowsOf(run.child.pid).filter((w) => w.viewable && w.name);
+    return shown.length >= 2 ? shown : null;
+  });
+  assert.ok(visible, 'no visible windows');
+  const names = visible.map((w) => w.name).sort();
+  assert.deepEqual(names, ['Chronodeck', 'hotspot']);
+  const strip = visible.find((w) => w.name === 'Chronodeck');
+  const hotspot = visible.find((w) => w.name === 'hotspot');
+  // A 1920-pixel display: (1920 - 760) / 2 and (1920 - 120) / 2.
+  assert.deepEqual([strip.x, strip.y, strip.width, strip.height], [580, 0, 760, 24]);
+  assert.deepEqual([hotspot.x, hotspot.y, hotspot.width, hotspot.height], [900, 0, 120, 3]);
+  for (const w of visible) {
+    assert.ok(w.above, `${w.name} is not kept above`);
+    assert.ok(w.skipTaskbar, `${w.name} has a taskbar entry`);
+  }
+  // All ten windows exist from the start (the hidden ones are not viewable).
+  const all = windowsOf(run.child.pid).filter((w) => w.name);
+  for (const title of ['panel', 'Odeslat tento úkol', 'Odeslat do worklogů', 'Přidat požadavek', 'Nastavení', 'Nová verze', 'alert']) {
+    assert.ok(all.some((w) => w.name === title), `window ${title} missing`);
+  }
+});
+
+test('log: user-only folder and file, UTC line form; a second launch hands over and writes nothing', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  const run = start(home);
+  t.after(() => stop(run));
+  assert.equal(await run.started, true, run.err());
+  const logFile = join(home.logDir, 'Chronodeck.log');
+  assert.equal(statSync(home.logDir).mode & 0o777, 0o700);
+  assert.equal(statSync(logFile).mode & 0o777, 0o600);
+  const before = readFileSync(logFile, 'utf8');
+  for (const line of before.trim().split('\n')) assert.match(line, linePattern);
+
+  const windowsBefore = windowsOf(run.child.pid).length;
+  const second = await runToEnd(home, ['chronodeck://open?x=1|2', 'a|b', '']);
+  assert.equal(second.code, 0, second.stderr);
+  assert.equal(second.stdout, '', 'the second launch logged');
+  // The running instance took the hand-off (and its deep link); the second one opened no log.
+  const after = await waitFor(() => {
+    const text = readFileSync(logFile, 'utf8');
+    return text.includes('deep link received') ? text : null;
+  });
+  assert.ok(after, 'the running instance did not receive the hand-off');
+  assert.equal(after.match(/Chronodeck 3\.1\.0 started/g).length, 1);
+  assert.equal(windowsOf(run.child.pid).length, windowsBefore);
+  assert.equal(run.child.exitCode, null, 'the first instance ended');
+});
+
+test('a termination request ends the program with code 0', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  const run = start(home);
+  t.after(() => stop(run));
+  assert.equal(await run.started, true, run.err());
+  run.child.kill('SIGTERM');
+  const { code } = await run.exited;
+  assert.equal(code, 0);
+  assert.match(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8'), /\[INFO\] Chronodeck stopped/);
+});
+
+test('a log folder that cannot be made is fatal: code 101 and a notice on standard error', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  mkdirSync(join(home.env.XDG_DATA_HOME, 'cz.quorvex.chronodeck'), { recursive: true });
+  writeFileSync(home.logDir, 'not a folder');
+  const result = await runToEnd(home);
+  assert.equal(result.code, 101);
+  assert.match(result.stderr, /running the application failed: /);
+});
+
+test('an active log file of exactly 5,000,000 bytes is rotated at start', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  mkdirSync(home.logDir, { recursive: true, mode: 0o700 });
+  writeFileSync(join(home.logDir, 'Chronodeck.log'), 'x'.repeat(5_000_000), { mode: 0o600 });
+  const run = start(home);
+  t.after(() => stop(run));
+  assert.equal(await run.started, true, run.err());
+  const rotated = readdirSync(home.logDir).filter((n) => /^Chronodeck_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.log$/.test(n));
+  assert.equal(rotated.length, 1);
+  assert.ok(statSync(join(home.logDir, 'Chronodeck.log')).size < 5_000_000);
+});
