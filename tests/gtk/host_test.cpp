@@ -2,18 +2,7 @@
 // window operations, events between windows, and the page's confinement.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
-
-#include "app/application.h"
-#include "app/setup_app.h"
-#include "config/app_config.h"
-#include "framework/asset_provider.h"
-#include "page_driver.h"
-#include "platform/gtk/gtk_host.h"
-#include "platform/presence_probe.h"
-#include "platform/secret_store.h"
-#include "presence/presence_monitor.h"
+#include "live_program.h"
 
 namespace app_lib {
 namespace {
@@ -24,70 +13,18 @@ using testing::run_in_page;
 using testing::spin_for;
 using testing::spin_until;
 
-// A store that is never reached by these tests.
-class NoSecrets final : public platform::SecretStore {
- public:
-  std::variant<std::optional<platform::SecretBytes>, platform::SecretStoreError> get(
-      const platform::SecretAddress&) override {
-    return platform::SecretStoreError{};
-  }
-  std::optional<platform::SecretStoreError> set(const platform::SecretAddress&, const platform::SecretBytes&,
-                                                const std::string&) override {
-    return platform::SecretStoreError{};
-  }
-  std::optional<platform::SecretStoreError> remove(const platform::SecretAddress&) override {
-    return platform::SecretStoreError{};
-  }
-};
-
 class HostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!getenv("DISPLAY")) return;
-    gdk_set_allowed_backends("x11");
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-    if (!gtk_init_check(nullptr, nullptr)) return;
-    data_dir_ = std::filesystem::temp_directory_path() / ("chronodeck-gtk-test-" + std::to_string(getpid()));
-    context_ = std::make_unique<config::AppContext>(config::build_app_context());
-    host_ = std::make_unique<platform::gtk::GtkHost>(*context_, framework::embedded_assets(), data_dir_);
-    app_ = std::make_unique<Application>(*host_, *context_, std::make_unique<NoSecrets>());
-    host_->set_command_sink([](const std::string& caller, const std::string& name, const Json& args,
-                               std::function<void(bool, const Json&)> answer) {
-      app_->dispatch(caller, name, args, [answer](const CommandOutcome& o) {
-        answer(o.ok(), o.ok() ? o.json() : Json(o.error_text()));
-      });
-    });
-    host_->create_windows();
-    presence_ = std::make_unique<presence::PresenceMonitor>(*host_, platform::make_system_presence_probe());
-    ASSERT_FALSE(setup_app(*host_, *presence_));
-    // Every page is up when its bridge answers.
-    for (auto* w : host_->windows()) {
-      auto* view = static_cast<platform::gtk::GtkAppWindow*>(w)->web_view();
-      ASSERT_TRUE(spin_until([&] { return !webkit_web_view_is_loading(view); }, 20s)) << w->label();
-    }
-  }
-  static void TearDownTestSuite() {
-    if (presence_) presence_->stop();
-    presence_.reset();
-    if (app_) app_->shutdown();
-    app_.reset();
-    host_.reset();
-    context_.reset();
-    std::filesystem::remove_all(data_dir_);
-  }
+  static void SetUpTestSuite() { program_ = testing::LiveProgram::start("host-test"); }
+  static void TearDownTestSuite() { program_.reset(); }
   void SetUp() override {
-    if (!host_) GTEST_SKIP() << "no X display (run under Xvfb)";
+    if (!program_) GTEST_SKIP() << "no X display (run under Xvfb)";
+    host_ = &program_->host();
   }
+  static WebKitWebView* view(const char* label) { return program_->view(label); }
 
-  static WebKitWebView* view(const char* label) {
-    return static_cast<platform::gtk::GtkAppWindow*>(host_->window(label))->web_view();
-  }
-
-  static inline std::filesystem::path data_dir_;
-  static inline std::unique_ptr<config::AppContext> context_;
-  static inline std::unique_ptr<platform::gtk::GtkHost> host_;
-  static inline std::unique_ptr<Application> app_;
-  static inline std::unique_ptr<presence::PresenceMonitor> presence_;
+  static inline std::unique_ptr<testing::LiveProgram> program_;
+  platform::gtk::GtkHost* host_ = nullptr;
 };
 
 TEST_F(HostTest, TenWindowsOnlyStripAndHotspotVisible) {
@@ -120,7 +57,7 @@ TEST_F(HostTest, CommandsFromAPageAreAnsweredOnce) {
   auto* panel = view("panel");
   auto shown = invoke_from_page(panel, "show_main", Json::object());
   EXPECT_EQ(shown, (Json{{"ok", true}, {"value", nullptr}}));
-  EXPECT_TRUE(spin_until([] { return host_->window("main")->is_visible(); }, 2s));
+  EXPECT_TRUE(spin_until([this] { return host_->window("main")->is_visible(); }, 2s));
 
   auto missing = invoke_from_page(panel, "Show_Panel", Json::object());
   EXPECT_EQ(missing["error"], "Command Show_Panel not found");

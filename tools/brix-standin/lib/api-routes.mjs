@@ -120,7 +120,9 @@ function events(ctx, r) {
     .map((t) => t.trim())
     .filter(Boolean);
   const deviceId = r.query.get('device') || null;
-  ctx.events.open(r.res, { topics, device: deviceId, access, scopes: scopeSet(access.scope) });
+  const stream = ctx.events.open(r.res, { topics, device: deviceId, access, scopes: scopeSet(access.scope) });
+  // A new subscriber of the timer gets the current snapshot right after `ready`.
+  if (stream.topics.has('timer')) ctx.events.send(stream, 'timer', ctx.timer.snapshot());
   return handled;
 }
 

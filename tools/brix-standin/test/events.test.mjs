@@ -74,6 +74,8 @@ test('presence reports need an attached device; away stops the timer and leaves 
 
   const s = await open('dev-9');
   await s.next('ready');
+  const greeting = JSON.parse((await s.next('timer')).data);
+  assert.equal(greeting.awaySinceEpochMs, null, 'a new subscriber first gets the current timer');
   assert.equal((await report(null, null)).status, 204);
   assert.equal((await report(1, 1)).status, 204);
   const away = JSON.parse((await s.next('timer')).data);

@@ -1,0 +1,87 @@
+#pragma once
+// The program's windows, pages and commands, assembled as at start-up, for
+// tests that drive them from inside the pages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/application.h"
+#include "app/setup_app.h"
+#include "config/app_config.h"
+#include "framework/asset_provider.h"
+#include "page_driver.h"
+#include "platform/gtk/gtk_host.h"
+#include "platform/presence_probe.h"
+#include "platform/secret_store.h"
+#include "presence/presence_monitor.h"
+
+namespace app_lib::testing {
+
+class LiveProgram {
+ public:
+  // Nothing when there is no X display.
+  // `reuse` names the data folder of an earlier run to start from (its storage survives).
+  static std::unique_ptr<LiveProgram> start(const std::string& name, const std::string& reuse = "") {
+    if (!getenv("DISPLAY")) return nullptr;
+    gdk_set_allowed_backends("x11");
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    auto program = std::unique_ptr<LiveProgram>(new LiveProgram(reuse.empty() ? name : reuse, !reuse.empty()));
+    if (!program->wait_for_pages()) return nullptr;
+    return program;
+  }
+
+  ~LiveProgram() {
+    presence_->stop();
+    app_->shutdown();
+    presence_.reset();
+    app_.reset();
+    host_.reset();
+    if (!keep_data_) std::filesystem::remove_all(data_dir_);
+  }
+
+  platform::gtk::GtkHost& host() { return *host_; }
+  void keep_data() { keep_data_ = true; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+  WebKitWebView* view(const char* label) {
+    return static_cast<platform::gtk::GtkAppWindow*>(host_->window(label))->web_view();
+  }
+
+ private:
+  LiveProgram(const std::string& name, bool reuse)
+      : data_dir_(std::filesystem::temp_directory_path() /
+                  ("chronodeck-" + name + "-" + std::to_string(getpid()))),
+        context_(config::build_app_context()) {
+    if (!reuse) std::filesystem::remove_all(data_dir_);
+    host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::embedded_assets(), data_dir_);
+    app_ = std::make_unique<Application>(*host_, context_, platform::make_system_secret_store());
+    host_->set_command_sink([this](const std::string& caller, const std::string& cmd, const Json& args,
+                                   std::function<void(bool, const Json&)> answer) {
+      app_->dispatch(caller, cmd, args, [answer](const CommandOutcome& o) {
+        answer(o.ok(), o.ok() ? o.json() : Json(o.error_text()));
+      });
+    });
+    host_->create_windows();
+    presence_ = std::make_unique<presence::PresenceMonitor>(*host_, platform::make_system_presence_probe());
+    if (auto err = setup_app(*host_, *presence_)) ADD_FAILURE() << *err;
+  }
+
+  bool wait_for_pages() {
+    using namespace std::chrono_literals;
+    for (auto* w : host_->windows()) {
+      auto* v = static_cast<platform::gtk::GtkAppWindow*>(w)->web_view();
+      if (!spin_until([&] { return !webkit_web_view_is_loading(v); }, 20s)) return false;
+    }
+    return true;
+  }
+
+  std::filesystem::path data_dir_;
+  config::AppContext context_;
+  std::unique_ptr<platform::gtk::GtkHost> host_;
+  std::unique_ptr<Application> app_;
+  std::unique_ptr<presence::PresenceMonitor> presence_;
+  bool keep_data_ = false;
+};
+
+}  // namespace app_lib::testing

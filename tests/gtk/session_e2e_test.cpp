@@ -1,0 +1,182 @@
+// The whole program against the brix stand-in: signed in from the stored
+// refresh token, an action issued in a mirror window reaches the server and
+// the new state reaches every window. Also the page's log lines in the log
+// file and page storage that survives a restart.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "live_program.h"
+#include "log/log.h"
+
+namespace app_lib {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::invoke_from_page;
+using testing::LiveProgram;
+using testing::run_in_page;
+using testing::spin_until;
+
+// The port the test build's page talks to (the default BRIX_URL).
+constexpr const char* kStandinPort = "7311";
+constexpr const char* kDemoRefreshToken = "demo-refresh-token-chronodeck";
+
+class Standin {
+ public:
+  Standin() {
+    const std::string server = std::string(CHRONODECK_SOURCE_DIR) + "/tools/brix-standin/server.mjs";
+    GError* error = nullptr;
+    process_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "node", server.c_str(), "--port",
+                                kStandinPort, "--demo", nullptr);
+    if (!process_) {
+      failure_ = error ? error->message : "cannot start node";
+      if (error) g_error_free(error);
+      return;
+    }
+    GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
+    gchar* line = g_data_input_stream_read_line_utf8(lines, nullptr, nullptr, nullptr);
+    if (line) ready_ = Json::parse(line, nullptr, false);
+    g_free(line);
+    g_object_unref(lines);
+    if (!ready_.is_object()) failure_ = "the stand-in did not start (is port 7311 free?)";
+  }
+  ~Standin() {
+    if (process_) {
+      g_subprocess_send_signal(process_, SIGTERM);
+      g_subprocess_wait(process_, nullptr, nullptr);
+      g_object_unref(process_);
+    }
+  }
+  const std::string& failure() const { return failure_; }
+
+  // The request log, filtered by path.
+  Json requests(const std::string& path) const {
+    const std::string cmd = "curl -s 'http://127.0.0.1:" + std::string(kStandinPort) +
+                            "/__standin/requests?path=" + path + "'";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    std::string text;
+    char buf[4096];
+    while (pipe && fgets(buf, sizeof buf, pipe)) text += buf;
+    if (pipe) pclose(pipe);
+    return Json::parse(text, nullptr, false);
+  }
+
+ private:
+  GSubprocess* process_ = nullptr;
+  Json ready_;
+  std::string failure_;
+};
+
+// Every page keeps the last `vx:state` it received.
+constexpr const char* kCaptureState =
+    "const ipc = window.__CHRONODECK_IPC__; const prev = ipc.onEvent;"
+    "ipc.onEvent = (e, p) => { if (e === 'vx:state') window.__lastState = p; if (prev) prev(e, p); };"
+    "return true;";
+
+std::optional<Json> last_state(WebKitWebView* view) {
+  auto text = run_in_page(view, "return window.__lastState ?? null;", nullptr);
+  if (!text) return std::nullopt;
+  auto j = Json::parse(*text, nullptr, false);
+  if (j.is_discarded() || j.is_null()) return std::nullopt;
+  return j;
+}
+
+const char* const kMirrors[] = {"hotspot", "panel", "finish", "send", "add", "settings", "update", "alert", "main"};
+
+TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowSeesTheNewState) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under Xvfb)";
+  Standin standin;
+  if (!standin.failure().empty()) GTEST_SKIP() << standin.failure();
+  auto program = LiveProgram::start("session-e2e");
+  ASSERT_TRUE(program);
+
+  auto stored = invoke_from_page(program->view("settings"), "secret_set",
+                                 Json{{"key", "brix_refresh_token"}, {"value", kDemoRefreshToken}});
+  ASSERT_EQ(stored["ok"], true) << stored.dump();
+  for (const char* label : kMirrors) ASSERT_TRUE(run_in_page(program->view(label), kCaptureState, nullptr));
+
+  // Ask the owner to connect now that a refresh token is stored.
+  ASSERT_EQ(invoke_from_page(program->view("main"), "plugin:event|emit", Json{{"event", "vx:brix-connect"}})["ok"], true);
+  std::optional<Json> online;
+  ASSERT_TRUE(spin_until(
+      [&] {
+        online = last_state(program->view("main"));
+        return online && (*online)["connection"] == "online" && !(*online)["requests"].empty();
+      },
+      20s))
+      << (online ? "connection " + (*online)["connection"].dump() + ", " +
+                       std::to_string((*online)["requests"].size()) + " requests, error " + (*online)["error"].dump()
+                 : "no state")
+      << "; server saw: " << [&] {
+           std::string paths;
+           for (const auto& r : standin.requests("*")) paths += r["method"].get<std::string>() + " " + r["path"].get<std::string>() + " " + std::to_string(r.value("status", 0)) + "; ";
+           return paths;
+         }();
+  const bool paused_before = (*online)["paused"].get<bool>();
+
+  // The main window is a mirror: its action travels to the owner, which sends the command.
+  auto sent = invoke_from_page(program->view("main"), "plugin:event|emit",
+                               Json{{"event", "vx:action"}, {"payload", {{"name", "togglePause"}, {"args", Json::object()}}}});
+  ASSERT_EQ(sent["ok"], true);
+  Json commands;
+  ASSERT_TRUE(spin_until(
+      [&] {
+        commands = standin.requests("/api/ext/v1/me/timer/commands");
+        return commands.is_array() && !commands.empty();
+      },
+      10s));
+  const auto body = Json::parse(commands.back()["body"].get<std::string>(), nullptr, false);
+  EXPECT_EQ(body["command"], paused_before ? "resume_all" : "pause_all") << commands.back().dump();
+  EXPECT_EQ(commands.back()["headers"]["authorization"].get<std::string>().rfind("Bearer ", 0), 0u);
+
+  for (const char* label : kMirrors) {
+    std::optional<Json> state;
+    EXPECT_TRUE(spin_until(
+        [&] {
+          state = last_state(program->view(label));
+          return state && (*state)["paused"] == !paused_before;
+        },
+        10s))
+        << label << ": " << (state ? state->dump() : "no state");
+  }
+}
+
+TEST(SessionEndToEnd, PageLogLinesReachTheLogFile) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under Xvfb)";
+  auto program = LiveProgram::start("page-log");
+  ASSERT_TRUE(program);
+  const auto folder = program->data_dir() / "logs";
+  ASSERT_FALSE(log::open_log_file(folder));
+  auto forwarded = invoke_from_page(program->view("panel"), "plugin:log|log",
+                                    Json{{"level", 4}, {"message", "page says hello"}, {"location", "test"}});
+  log::close_log_file();
+  ASSERT_EQ(forwarded["ok"], true);
+  std::ifstream file(folder / "Chronodeck.log");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("[webview:panel][WARN] page says hello"), std::string::npos) << text.str();
+}
+
+TEST(SessionEndToEnd, PageStorageSurvivesARestart) {
+  if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under Xvfb)";
+  const char* kWrite = "localStorage.setItem('vx:test-key', 'kept ' + a.n); return true;";
+  const char* kRead = "return localStorage.getItem('vx:test-key');";
+  {
+    auto first = LiveProgram::start("storage");
+    ASSERT_TRUE(first);
+    first->keep_data();
+    ASSERT_TRUE(run_in_page(first->view("main"), kWrite, Json{{"n", 7}}));
+    // Another window of the same run shares the storage.
+    EXPECT_EQ(run_in_page(first->view("alert"), kRead, nullptr), std::optional<std::string>("\"kept 7\""));
+  }
+  auto second = LiveProgram::start("storage-reopened", "storage");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(run_in_page(second->view("panel"), kRead, nullptr), std::optional<std::string>("\"kept 7\""));
+}
+
+}  // namespace
+}  // namespace app_lib
