@@ -29,6 +29,7 @@ vi.mock('../platform', () => ({
     return () => undefined;
   }),
   emit: vi.fn(async (event: string, payload: unknown) => void bus.emitted.push({ event, payload })),
+  emitJson: vi.fn(async (event: string, payloadJson: string) => void bus.emitted.push({ event, payload: JSON.parse(payloadJson) })),
 }));
 vi.mock('./live_events', () => ({
   startLiveEvents: vi.fn(async (deviceId: string, handlers: Record<string, (v?: unknown) => void>) => {
@@ -123,6 +124,7 @@ describe('mirror start', () => {
     const { startSession } = await import('./session');
     const actions = await import('./actions');
     const store = await import('./store');
+    store.subscribeViewState(() => undefined); // a view reads the state
     await startSession('mirror');
     const requests = () => bus.emitted.filter((e) => e.event === 'vx:request').length;
     expect(requests()).toBe(1);
@@ -135,5 +137,52 @@ describe('mirror start', () => {
     actions.togglePause();
     await vi.advanceTimersByTimeAsync(0);
     expect(bus.emitted.at(-1)).toEqual({ event: 'vx:action', payload: { name: 'togglePause', args: {} } });
+  });
+});
+
+describe('mirror visibility', () => {
+  it('follows the state only while shown and read by a view, and asks for a fresh one when it starts', async () => {
+    const listeners: (() => void)[] = [];
+    const doc = { hidden: true, addEventListener: (_: string, cb: () => void) => listeners.push(cb) };
+    vi.stubGlobal('document', doc);
+    const platform = await import('../platform');
+    const unlistened = vi.fn();
+    vi.mocked(platform.listen).mockImplementation(async (event: string, handler: (payload: unknown) => void) => {
+      bus.handlers.set(event, [handler]);
+      return () => {
+        unlistened(event);
+        bus.handlers.delete(event);
+      };
+    });
+    const { startSession } = await import('./session');
+    const store = await import('./store');
+    const stopReading = store.subscribeViewState(() => undefined);
+    await startSession('mirror');
+    const requests = () => bus.emitted.filter((e) => e.event === 'vx:request').length;
+    // Started hidden: no subscription, no request.
+    expect(bus.handlers.has('vx:state')).toBe(false);
+    expect(requests()).toBe(0);
+
+    doc.hidden = false;
+    listeners.forEach((cb) => cb());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.handlers.has('vx:state')).toBe(true);
+    expect(requests()).toBe(1);
+
+    // Shown but no view reads the state any more (like the hotspot): no delivery.
+    stopReading();
+    expect(bus.handlers.has('vx:state')).toBe(false);
+    store.subscribeViewState(() => undefined);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.handlers.has('vx:state')).toBe(true);
+    expect(requests()).toBe(2);
+
+    doc.hidden = true;
+    listeners.forEach((cb) => cb());
+    expect(unlistened).toHaveBeenCalledWith('vx:state');
+    expect(bus.handlers.has('vx:state')).toBe(false);
+    // No requests while hidden, even without a first state.
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(requests()).toBe(2);
   });
 });

@@ -111,19 +111,63 @@ async function startOwner(): Promise<void> {
 async function startMirror(): Promise<void> {
   viewStore.setRole('mirror');
   if (!insideFramework) return;
-  let heard = false;
-  await listen<unknown>(stateEvent, (payload) => {
-    heard = true;
-    viewStore.receive(payload);
-  });
-  if (typeof document !== 'undefined') {
-    document.addEventListener('visibilitychange', () => viewStore.visibilityChanged());
-  }
-  // The owner skips unchanged broadcasts, so a request it missed while
-  // starting is repeated until the first state arrives.
+  const hidden = (): boolean => typeof document !== 'undefined' && document.hidden;
   const ask = (): void => void emitEvent(requestEvent, {}).catch(() => undefined);
-  ask();
-  const retry = setInterval(() => (heard ? clearInterval(retry) : ask()), recomputeIntervalMs);
+  let unlisten: (() => void) | null = null;
+  let subscribing = false;
+  let heard = false;
+  let retry: ReturnType<typeof setInterval> | null = null;
+
+  // The state is followed only while the window is shown and one of its views
+  // reads it (the hotspot, for one, never does): otherwise the page stops
+  // listening, so the native side stops delivering the once-a-second state
+  // there, and it asks for a fresh one as soon as it follows again.
+  const wanted = (): boolean => !hidden() && viewStore.hasReaders();
+  const follow = async (): Promise<void> => {
+    if (unlisten || subscribing) return;
+    subscribing = true;
+    heard = false;
+    const stop = await listen<unknown>(stateEvent, (payload, raw) => {
+      heard = true;
+      viewStore.receive(payload, raw);
+    });
+    subscribing = false;
+    if (!wanted()) {
+      stop();
+      return;
+    }
+    unlisten = stop;
+    ask();
+    // The owner skips unchanged broadcasts, so a request it missed while
+    // starting is repeated until the first state arrives.
+    if (retry === null) {
+      retry = setInterval(() => {
+        if (heard || !unlisten) {
+          if (retry !== null) clearInterval(retry);
+          retry = null;
+        } else {
+          ask();
+        }
+      }, recomputeIntervalMs);
+    }
+  };
+  const unfollow = (): void => {
+    unlisten?.();
+    unlisten = null;
+  };
+
+  const update = (): void => {
+    if (wanted()) void follow();
+    else unfollow();
+  };
+  viewStore.onReadersChanged(update);
+  if (typeof document !== 'undefined') {
+    document.addEventListener('visibilitychange', () => {
+      update();
+      viewStore.visibilityChanged();
+    });
+  }
+  if (wanted()) await follow();
 }
 
 /** Starts the window as owner or mirror; the page's bootstrap calls it once. */

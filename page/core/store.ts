@@ -2,7 +2,7 @@
 // Views read it through `useViewState` and the selectors below.
 
 import { useEffect, useState } from 'preact/hooks';
-import { emit, insideFramework } from '../platform';
+import { emit, emitJson, insideFramework } from '../platform';
 import * as pure from './selectors';
 import { createViewStore } from './view_store';
 import type { ViewState } from './view_state';
@@ -13,6 +13,7 @@ export { initialViewState, emptyTimerView } from './view_state';
 export const viewStore = createViewStore({
   insideFramework,
   emit: (event, payload) => emit(event, payload),
+  emitJson: (event, payloadJson) => emitJson(event, payloadJson),
   hidden: () => typeof document !== 'undefined' && document.hidden,
 });
 

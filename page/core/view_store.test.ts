@@ -114,3 +114,41 @@ describe('mirrors', () => {
     expect(h.store.get()).toEqual(initialViewState());
   });
 });
+
+describe('owner broadcasts as JSON text', () => {
+  it('sends text that reads back as the whole state, and notices a new history', async () => {
+    const texts: string[] = [];
+    const store = createViewStore({
+      insideFramework: true,
+      emit: async () => undefined,
+      emitJson: async (_event, text) => void texts.push(text),
+      hidden: () => false,
+    });
+    const entry = { tno: 'T1', project: 'P', desc: 'D', task: null, logged: 60, completedDate: '2026-12-16', url: '', nodeId: 1 };
+    const first: ViewState = { ...initialViewState(), history: [entry] };
+    store.set(first);
+    await flushMicrotasks();
+    // Same history array, other fields changed.
+    store.set({ ...first, error: 'x' });
+    await flushMicrotasks();
+    // A new history with the same length but another entry.
+    store.set({ ...first, error: 'x', history: [{ ...entry, logged: 120 }] });
+    await flushMicrotasks();
+    expect(texts.map((t) => JSON.parse(t))).toEqual([
+      first,
+      { ...first, error: 'x' },
+      { ...first, error: 'x', history: [{ ...entry, logged: 120 }] },
+    ]);
+  });
+
+  it('lets mirrors compare the raw text instead of serializing again', () => {
+    const h = harness();
+    h.store.setRole('mirror');
+    let renders = 0;
+    h.store.subscribe(() => void renders++);
+    const state = withError('a');
+    h.store.receive(state, JSON.stringify(state));
+    h.store.receive({ ...state }, JSON.stringify(state));
+    expect(renders).toBe(1);
+  });
+});

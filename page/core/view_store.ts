@@ -11,6 +11,8 @@ import { initialViewState, stateEvent, type ViewState } from './view_state';
 export interface ViewStoreDeps {
   insideFramework: boolean;
   emit: (event: string, payload: unknown) => Promise<void>;
+  /** Sends a payload that is already JSON text (the state is serialized once a second anyway). */
+  emitJson?: (event: string, payloadJson: string) => Promise<void>;
   /** True while this window's document is hidden. */
   hidden: () => boolean;
   queueMicrotask?: (task: () => void) => void;
@@ -28,7 +30,12 @@ export interface ViewStore {
   /** Owner only: one broadcast of the then-current state; `force` sends even an unchanged payload. */
   scheduleBroadcast(force?: boolean): void;
   /** Mirror: takes a `vx:state` payload. */
-  receive(payload: unknown): void;
+  /** Mirror: a broadcast arrived; `raw` is its JSON text when the transport has it. */
+  receive(payload: unknown, raw?: string): void;
+  /** Whether any view of this window reads the state. */
+  hasReaders(): boolean;
+  /** Called when the first reader subscribes or the last one leaves. */
+  onReadersChanged(callback: () => void): void;
   /** Mirror: the document became visible again. */
   visibilityChanged(): void;
 }
@@ -42,6 +49,7 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
   let state: ViewState = initialViewState();
   let role: WindowRole = 'owner';
   const subscribers = new Set<() => void>();
+  let readersChanged: (() => void) | null = null;
 
   let broadcastQueued = false;
   let forceNext = false;
@@ -60,14 +68,29 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     }
   };
 
+  // The history (hundreds of entries) changes rarely while the rest changes every
+  // second: its text is kept until the owner puts a new history in the state.
+  let historyRef: unknown = null;
+  let historyText = '[]';
+  const serialize = (s: ViewState): string => {
+    if (s.history !== historyRef) {
+      historyRef = s.history;
+      historyText = JSON.stringify(s.history);
+    }
+    const { history: _history, ...rest } = s;
+    const restText = JSON.stringify(rest);
+    return restText === '{}' ? `{"history":${historyText}}` : `${restText.slice(0, -1)},"history":${historyText}}`;
+  };
+
   const broadcastNow = (): void => {
     broadcastQueued = false;
     const force = forceNext;
     forceNext = false;
-    const text = JSON.stringify(state);
+    const text = serialize(state);
     if (!force && text === lastSentText) return;
     lastSentText = text;
-    deps.emit(stateEvent, state).catch(() => {
+    const sent = deps.emitJson ? deps.emitJson(stateEvent, text) : deps.emit(stateEvent, state);
+    sent.catch(() => {
       // Sent again by the next change or the next second's recompute.
       if (lastSentText === text) lastSentText = null;
     });
@@ -85,7 +108,14 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     get: () => state,
     subscribe(callback) {
       subscribers.add(callback);
-      return () => void subscribers.delete(callback);
+      if (subscribers.size === 1) readersChanged?.();
+      return () => {
+        if (subscribers.delete(callback) && subscribers.size === 0) readersChanged?.();
+      };
+    },
+    hasReaders: () => subscribers.size > 0,
+    onReadersChanged(callback) {
+      readersChanged = callback;
     },
     notify,
     set(next) {
@@ -101,9 +131,9 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
       role = next;
     },
     scheduleBroadcast,
-    receive(payload) {
+    receive(payload, raw) {
       if (role !== 'mirror' || !isObject(payload)) return;
-      const text = JSON.stringify(payload);
+      const text = raw ?? JSON.stringify(payload);
       if (text === lastReceivedText) return;
       lastReceivedText = text;
       state = payload as unknown as ViewState;

@@ -5,7 +5,7 @@ export interface HostIpc {
   /** Sends one command; resolves with the answer or rejects with a plain text. */
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
   /** Set by this module: the native side calls it for every event delivered to this window. */
-  onEvent?: (event: string, payload: unknown) => void;
+  onEvent?: (event: string, payload: unknown, raw?: string) => void;
 }
 
 declare global {

@@ -11,15 +11,16 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
   return ipc.invoke(cmd, args) as Promise<T>;
 }
 
-type Handler = (payload: unknown) => void;
+/** A listener gets the payload and, for events from the host, its JSON text as sent. */
+type Handler = (payload: unknown, raw?: string) => void;
 const handlers = new Map<string, Set<Handler>>();
 
-function deliver(event: string, payload: unknown): void {
+function deliver(event: string, payload: unknown, raw?: string): void {
   const set = handlers.get(event);
   if (!set) return;
   for (const handler of [...set]) {
     try {
-      handler(payload);
+      handler(payload, raw);
     } catch (err) {
       console.error(`listener of ${event} failed`, err);
     }
@@ -35,7 +36,10 @@ function deliver(event: string, payload: unknown): void {
  * Subscribes to a named event (native or page). Resolves to the unsubscribe function.
  * The native side learns which events this window listens to, and sends it only those.
  */
-export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void> {
+export async function listen<T = unknown>(
+  event: string,
+  handler: (payload: T, raw?: string) => void,
+): Promise<() => void> {
   let set = handlers.get(event);
   const first = !set;
   if (!set) {
@@ -60,6 +64,18 @@ export async function emit(event: string, payload: unknown = null): Promise<void
     return;
   }
   await invoke('plugin:event|emit', { event, payload });
+}
+
+/**
+ * Like `emit`, for a payload that is already JSON text: it travels as text and
+ * the host hands the same text to every listening window.
+ */
+export async function emitJson(event: string, payloadJson: string): Promise<void> {
+  if (!insideFramework) {
+    deliver(event, JSON.parse(payloadJson), payloadJson);
+    return;
+  }
+  await invoke('plugin:event|emit', { event, payloadJson });
 }
 
 /** Sends an event to one window. */

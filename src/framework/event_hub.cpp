@@ -3,6 +3,10 @@
 #include <vector>
 
 namespace app_lib::framework {
+namespace {
+// Invalid UTF-8 in a text becomes U+FFFD instead of failing the whole event.
+std::string serialize(const Json& payload) { return payload.dump(-1, ' ', false, Json::error_handler_t::replace); }
+}  // namespace
 
 void EventHub::listen(const std::string& label, const std::string& event) { listeners_[event].insert(label); }
 
@@ -26,15 +30,19 @@ bool EventHub::listens(const std::string& label, const std::string& event) const
 }
 
 void EventHub::emit_all(const std::string& event, const Json& payload) {
+  if (listeners_.count(event)) emit_all_text(event, serialize(payload));
+}
+
+void EventHub::emit_all_text(const std::string& event, const std::string& payload_json) {
   auto it = listeners_.find(event);
   if (it == listeners_.end()) return;
   // Copy: a delivery may make a page subscribe or unsubscribe.
   const std::vector<std::string> labels(it->second.begin(), it->second.end());
-  for (const auto& label : labels) deliver_(label, event, payload);
+  for (const auto& label : labels) deliver_(label, event, payload_json);
 }
 
 void EventHub::emit_to(const std::string& label, const std::string& event, const Json& payload) {
-  if (listens(label, event)) deliver_(label, event, payload);
+  if (listens(label, event)) deliver_(label, event, serialize(payload));
 }
 
 }  // namespace app_lib::framework

@@ -13,7 +13,9 @@ namespace app_lib::framework {
 
 class EventHub {
  public:
-  using Deliver = std::function<void(const std::string& label, const std::string& event, const Json& payload)>;
+  // The payload arrives as JSON text, serialized once however many windows listen.
+  using Deliver =
+      std::function<void(const std::string& label, const std::string& event, const std::string& payload_json)>;
 
   explicit EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
 
@@ -22,8 +24,11 @@ class EventHub {
   // A page that reloads starts with no listeners.
   void forget_window(const std::string& label);
   bool listens(const std::string& label, const std::string& event) const;
+  bool has_listeners(const std::string& event) const { return listeners_.count(event) > 0; }
 
   void emit_all(const std::string& event, const Json& payload);
+  // For a payload that is already valid JSON text.
+  void emit_all_text(const std::string& event, const std::string& payload_json);
   void emit_to(const std::string& label, const std::string& event, const Json& payload);
 
  private:

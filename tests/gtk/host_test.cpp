@@ -118,3 +118,21 @@ TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
 
 }  // namespace
 }  // namespace app_lib
+
+namespace app_lib {
+namespace {
+
+// Mirrors stop following the state while their window is hidden; that relies on
+// the page seeing its window's visibility.
+TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
+  auto visibility = [&](const char* label) { return run_in_page(view(label), "return document.visibilityState;", nullptr); };
+  EXPECT_EQ(visibility("strip"), std::optional<std::string>("\"visible\""));
+  EXPECT_EQ(visibility("update"), std::optional<std::string>("\"hidden\""));
+  host_->window("update")->show();
+  EXPECT_TRUE(spin_until([&] { return visibility("update") == std::optional<std::string>("\"visible\""); }, 3s));
+  host_->window("update")->hide();
+  EXPECT_TRUE(spin_until([&] { return visibility("update") == std::optional<std::string>("\"hidden\""); }, 3s));
+}
+
+}  // namespace
+}  // namespace app_lib

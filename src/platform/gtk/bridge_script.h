@@ -36,6 +36,6 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
 
 // Runs in a page to deliver one event; `e` and `p` are passed as arguments, never spliced in.
 inline constexpr const char* kDeliverEventScript =
-    "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) ipc.onEvent(e, JSON.parse(p));";
+    "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) ipc.onEvent(e, JSON.parse(p), p);";
 
 }  // namespace app_lib::platform::gtk

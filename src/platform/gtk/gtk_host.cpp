@@ -51,10 +51,8 @@ GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::E
                  const std::filesystem::path& data_dir)
     : context_(context),
       assets_(assets),
-      hub_([this](const std::string& label, const std::string& event, const Json& payload) {
-        if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) {
-          w->deliver_event(event, payload.dump(-1, ' ', false, Json::error_handler_t::replace));
-        }
+      hub_([this](const std::string& label, const std::string& event, const std::string& payload_json) {
+        if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_event(event, payload_json);
       }) {
   const std::string data = (data_dir / "webview").string();
   const std::string cache = (data_dir / "webview-cache").string();

@@ -82,8 +82,8 @@ class FakeHost final : public platform::Host {
   };
 
   FakeHost()
-      : hub_([this](const std::string& label, const std::string& event, const Json& payload) {
-          delivered.push_back({label, event, payload});
+      : hub_([this](const std::string& label, const std::string& event, const std::string& payload_json) {
+          delivered.push_back({label, event, Json::parse(payload_json)});
         }) {}
 
   // Windows the test wants to exist.
