@@ -72,11 +72,18 @@ describe('inside the program', () => {
       expect(host.invocationsOf('plugin:event|listen', label).some((inv) => inv.args.event === 'vx:state')).toBe(false);
     });
 
-    it.each([['panel'], ['nonsense']])('window %j is a mirror', async (label) => {
-      await host.openWindow(label);
-      await host.waitForListener('vx:state', label);
-      await host.waitForInvocation('plugin:event|emit', (inv) => inv.label === label && inv.args.event === 'vx:request');
-      expect(host.invocationsOf('plugin:event|listen', label).some((inv) => inv.args.event === 'vx:action')).toBe(false);
+    it('window "panel" is a mirror that follows the state its view reads', async () => {
+      await host.openWindow('panel');
+      await host.waitForListener('vx:state', 'panel');
+      await host.waitForInvocation('plugin:event|emit', (inv) => inv.label === 'panel' && inv.args.event === 'vx:request');
+      expect(host.invocationsOf('plugin:event|listen', 'panel').some((inv) => inv.args.event === 'vx:action')).toBe(false);
+    });
+
+    it('window "nonsense" is a mirror: it holds no action table', async () => {
+      const page = await host.openWindow('nonsense');
+      await page.locator('[data-preview="desk"]').waitFor();
+      await new Promise((r) => setTimeout(r, 500));
+      expect(host.invocationsOf('plugin:event|listen', 'nonsense').some((inv) => inv.args.event === 'vx:action')).toBe(false);
     });
   });
 });

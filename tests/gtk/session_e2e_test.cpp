@@ -86,8 +86,10 @@ std::optional<Json> last_state(WebKitWebView* view) {
 }
 
 const char* const kMirrors[] = {"hotspot", "panel", "finish", "send", "add", "settings", "update", "alert", "main"};
+// Shown windows whose view reads the state follow it; the others do not get it.
+const char* const kFollowing[] = {"panel", "main"};
 
-TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowSeesTheNewState) {
+TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheState) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under Xvfb)";
   Standin standin;
   if (!standin.failure().empty()) GTEST_SKIP() << standin.failure();
@@ -98,6 +100,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowSeesTheNewState)
                                  Json{{"key", "brix_refresh_token"}, {"value", kDemoRefreshToken}});
   ASSERT_EQ(stored["ok"], true) << stored.dump();
   for (const char* label : kMirrors) ASSERT_TRUE(run_in_page(program->view(label), kCaptureState, nullptr));
+  for (const char* label : kFollowing) program->host().window(label)->show();
 
   // Ask the owner to connect now that a refresh token is stored.
   ASSERT_EQ(invoke_from_page(program->view("main"), "plugin:event|emit", Json{{"event", "vx:brix-connect"}})["ok"], true);
@@ -133,7 +136,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowSeesTheNewState)
   EXPECT_EQ(body["command"], paused_before ? "resume_all" : "pause_all") << commands.back().dump();
   EXPECT_EQ(commands.back()["headers"]["authorization"].get<std::string>().rfind("Bearer ", 0), 0u);
 
-  for (const char* label : kMirrors) {
+  for (const char* label : kFollowing) {
     std::optional<Json> state;
     EXPECT_TRUE(spin_until(
         [&] {
@@ -142,6 +145,15 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowSeesTheNewState)
         },
         10s))
         << label << ": " << (state ? state->dump() : "no state");
+    // The view itself shows the mirrored state.
+    EXPECT_EQ(run_in_page(program->view(label),
+                          "return document.querySelector('[data-connection]')?.dataset.connection ?? null;", nullptr),
+              std::optional<std::string>("\"online\""))
+        << label;
+  }
+  // Hidden windows and views that do not read the state (the hotspot) are not woken every second.
+  for (const char* label : {"hotspot", "settings", "update", "alert"}) {
+    EXPECT_FALSE(last_state(program->view(label))) << label;
   }
 }
 
