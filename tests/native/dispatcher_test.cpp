@@ -1,0 +1,184 @@
+// The dispatcher and the shell and window commands through it, on a desktop
+// without a display.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "brix_http/sse_state.h"
+#include "command/dispatcher.h"
+#include "config/app_config.h"
+#include "framework/framework_commands.h"
+#include "oauth/oauth_state.h"
+#include "support/fake_host.h"
+#include "support/unreachable_secret_store.h"
+
+namespace app_lib {
+namespace {
+
+using testing::FakeHost;
+
+struct Answer {
+  bool done = false;
+  bool ok = false;
+  Json value;
+};
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest()
+      : context_(config::build_app_context()),
+        env_{host_, oauth_, sse_, secrets_},
+        framework_(host_, context_),
+        dispatcher_(env_, framework_) {
+    for (const char* label : {"strip", "panel", "finish", "add", "main", "settings"}) host_.add_window(label);
+  }
+  ~DispatcherTest() override { sse_.stop_all(); }
+
+  std::shared_ptr<Answer> call(const std::string& name, const Json& args, const std::string& caller = "main") {
+    auto answer = std::make_shared<Answer>();
+    dispatcher_.dispatch(caller, name, args, [answer](const CommandOutcome& o) {
+      EXPECT_FALSE(answer->done) << "answered twice";
+      answer->done = true;
+      answer->ok = o.ok();
+      answer->value = o.ok() ? o.json() : Json(o.error_text());
+    });
+    return answer;
+  }
+  // Runs the main-thread queue until the answer arrives (async commands).
+  void wait_for(const std::shared_ptr<Answer>& answer) {
+    for (int i = 0; i < 500 && !answer->done; ++i) {
+      host_.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  FakeHost host_;
+  config::AppContext context_;
+  OauthState oauth_;
+  brix_http::SseState sse_;
+  testing::UnreachableSecretStore secrets_;
+  CommandEnv env_;
+  framework::FrameworkCommands framework_;
+  Dispatcher dispatcher_;
+};
+
+TEST_F(DispatcherTest, UnknownNamesAreRejectedWithTheNameAsInvoked) {
+  for (const char* name : {"Show_Panel", "show_panel ", "nope", ""}) {
+    auto a = call(name, Json::object());
+    ASSERT_TRUE(a->done);
+    EXPECT_FALSE(a->ok);
+    EXPECT_EQ(a->value, std::string("Command ") + name + " not found");
+  }
+}
+
+TEST_F(DispatcherTest, AsyncCommandsAnswerLaterWhileSyncOnesAnswerAtOnce) {
+  // Nothing listens on port 1: the wait fails on the worker pool and answers on the main thread.
+  auto pending = call("oauth_redirect", Json{{"port", 1}});
+  EXPECT_FALSE(pending->done);
+  auto sync = call("show_panel", Json{{"extra", true}});
+  ASSERT_TRUE(sync->done);
+  EXPECT_TRUE(sync->ok);
+  wait_for(pending);
+  ASSERT_TRUE(pending->done);
+  EXPECT_FALSE(pending->ok);
+  EXPECT_TRUE(pending->value.is_string());
+
+  auto bad = call("http_request", Json{{"method", "GET"}});
+  wait_for(bad);
+  EXPECT_EQ(bad->value, "invalid args `url` for command `http_request`: command http_request missing required key url");
+}
+
+TEST_F(DispatcherTest, WindowCommandsDoTheirOperationsInOrder) {
+  struct Case {
+    const char* command;
+    const char* label;
+    std::vector<std::string> ops;
+  };
+  const Case cases[] = {
+      {"show_panel", "panel", {"show", "on_top:0", "on_top:1"}},
+      {"show_finish", "finish", {"show", "on_top:1", "focus"}},
+      {"show_add", "add", {"on_top:0", "show", "focus"}},
+      {"show_main", "main", {"show", "unminimize", "focus"}},
+      {"show_settings", "settings", {"show", "unminimize", "focus"}},
+  };
+  for (const auto& c : cases) {
+    auto* w = static_cast<testing::FakeWindow*>(host_.window(c.label));
+    w->ops.clear();
+    auto a = call(c.command, Json::object());
+    EXPECT_EQ(a->value, nullptr) << c.command;
+    EXPECT_EQ(w->ops, c.ops) << c.command;
+  }
+  // Missing windows are skipped and still answered.
+  EXPECT_EQ(call("show_update", Json::object())->value, nullptr);
+  EXPECT_EQ(call("monitor_work_area", Json{{"x", "10"}, {"y", 0}})->value,
+            "invalid args `x` for command `monitor_work_area`: invalid type: string \"10\", expected i32");
+  EXPECT_EQ(call("primary_work_area", Json::object())->value, Json::array({0, 0, 0, 0}));
+}
+
+TEST_F(DispatcherTest, OpenCommandsHandOnlySafeAddressesToTheShell) {
+  call("open_request", Json{{"tno", "T1234"}});
+  call("open_request", Json{{"tno", "T1 && rm -rf"}});
+  call("open_request", Json{{"tno", ""}});
+  call("open_external", Json{{"url", "https://brix.example/a?b=1"}});
+  call("open_external", Json{{"url", "file:///etc/passwd"}});
+  host_.open_error = "no handler";
+  auto dropped = call("open_external", Json{{"url", "mailto:a@b.cz"}});
+  EXPECT_EQ(dropped->value, nullptr);
+  EXPECT_EQ(host_.opened,
+            (std::vector<std::string>{"brix://T1234", "https://brix.example/a?b=1", "mailto:a@b.cz"}));
+  EXPECT_EQ(call("open_request", Json{{"tno", 42}})->value,
+            "invalid args `tno` for command `open_request`: invalid type: integer `42`, expected a string");
+}
+
+TEST_F(DispatcherTest, QuitAndMessageBox) {
+  EXPECT_EQ(call("quit_app", Json::object())->value, nullptr);
+  EXPECT_EQ(host_.exit_requests, std::vector<int>{0});
+  auto box = call("show_error_dialog", Json{{"title", "T"}, {"message", std::string("before\0after", 12)}});
+  EXPECT_EQ(box->value, nullptr);
+  ASSERT_EQ(host_.warning_boxes.size(), 1u);
+  EXPECT_EQ(host_.warning_boxes[0].second, "before");
+  EXPECT_EQ(call("show_error_dialog", Json{{"message", "x"}})->value,
+            "invalid args `title` for command `show_error_dialog`: command show_error_dialog missing required key "
+            "title");
+}
+
+TEST_F(DispatcherTest, StateFileThroughTheCommands) {
+  const auto home = std::filesystem::temp_directory_path() / ("chronodeck-state-" + std::to_string(getpid()));
+  std::filesystem::remove_all(home);
+  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  EXPECT_EQ(call("state_file_read", Json::object())->value, nullptr);
+  EXPECT_EQ(call("state_file_write", Json{{"json", "abc"}})->value, nullptr);
+  EXPECT_EQ(call("state_file_read", Json::object())->value, "abc");
+  EXPECT_TRUE(std::filesystem::exists(home / "cz.quorvex.chronodeck" / "state.json"));
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(home);
+}
+
+TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
+  EXPECT_EQ(call("plugin:process|exit", Json::object())->ok, false);
+  EXPECT_EQ(call("plugin:window|set_resizable", Json{{"label", "main"}, {"value", true}})->ok, false);
+  EXPECT_EQ(call("plugin:app|version", Json::object())->value, "3.1.0");
+  auto* main = static_cast<testing::FakeWindow*>(host_.window("main"));
+  main->ops.clear();
+  call("plugin:window|set_position", Json{{"label", "main"}, {"value", {{"type", "physical"}, {"x", 10}, {"y", 20}}}});
+  call("plugin:window|set_size", Json{{"label", "main"}, {"value", {{"type", "logical"}, {"width", 900}, {"height", 640}}}});
+  EXPECT_EQ(main->ops, (std::vector<std::string>{"pos_physical:10,20", "size_logical:900,640"}));
+  EXPECT_FALSE(call("plugin:window|set_size", Json{{"label", "main"}, {"value", {{"width", "x"}}}})->ok);
+  EXPECT_FALSE(call("plugin:opener|open_url", Json{{"url", "chronodeck://x"}})->ok);
+  EXPECT_TRUE(call("plugin:opener|open_url", Json{{"url", "https://x.cz"}})->ok);
+  // Page events: only listening windows get them, and a bad payload text is refused.
+  call("plugin:event|listen", Json{{"event", "vx:state"}}, "panel");
+  call("plugin:event|emit", Json{{"event", "vx:state"}, {"payloadJson", R"({"a":1})"}}, "strip");
+  EXPECT_FALSE(call("plugin:event|emit", Json{{"event", "vx:state"}, {"payloadJson", "{oops"}}, "strip")->ok);
+  EXPECT_FALSE(call("plugin:event|emit", Json{{"event", "bad name!"}}, "strip")->ok);
+  ASSERT_EQ(host_.delivered.size(), 1u);
+  EXPECT_EQ(host_.delivered[0].label, "panel");
+  EXPECT_EQ(host_.delivered[0].payload, (Json{{"a", 1}}));
+}
+
+}  // namespace
+}  // namespace app_lib
