@@ -95,6 +95,8 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
   if (!standin.failure().empty()) GTEST_SKIP() << standin.failure();
   auto program = LiveProgram::start("session-e2e");
   ASSERT_TRUE(program);
+  const auto log_folder = program->data_dir() / "logs";
+  ASSERT_FALSE(log::open_log_file(log_folder));
 
   auto stored = invoke_from_page(program->view("settings"), "secret_set",
                                  Json{{"key", "brix_refresh_token"}, {"value", kDemoRefreshToken}});
@@ -155,6 +157,15 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
   for (const char* label : {"hotspot", "settings", "update", "alert"}) {
     EXPECT_FALSE(last_state(program->view(label))) << label;
   }
+
+  // Nothing of the sign-in reached the log: neither the refresh token nor the access token.
+  log::close_log_file();
+  std::ifstream file(log_folder / "Chronodeck.log");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string bearer = commands.back()["headers"]["authorization"].get<std::string>();
+  EXPECT_EQ(text.str().find(kDemoRefreshToken), std::string::npos);
+  EXPECT_EQ(text.str().find(bearer.substr(7)), std::string::npos);
 }
 
 TEST(SessionEndToEnd, PageLogLinesReachTheLogFile) {

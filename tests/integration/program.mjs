@@ -35,10 +35,15 @@ export function start(home, args = []) {
   child.stdout.on('data', (d) => (stdout += d));
   child.stderr.on('data', (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  let ended = false;
+  exited.then(() => (ended = true));
   const started = new Promise((resolve) => {
-    const check = () => (stdout.includes('Chronodeck 3.1.0 started') ? resolve(true) : setTimeout(check, 50));
+    const check = () => {
+      if (stdout.includes('Chronodeck 3.1.0 started')) resolve(true);
+      else if (ended) resolve(false);
+      else setTimeout(check, 50);
+    };
     check();
-    exited.then(() => resolve(false));
   });
   return { child, exited, started, out: () => stdout, err: () => stderr };
 }
