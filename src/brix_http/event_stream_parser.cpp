@@ -1,6 +1,6 @@
 #include "brix_http/event_stream_parser.h"
 
-#include "brix_http/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace app_lib::brix_http {
 

@@ -3,7 +3,7 @@
 #include "brix_http/curl_support.h"
 #include "brix_http/request_headers.h"
 #include "brix_http/response_head.h"
-#include "brix_http/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace app_lib::brix_http {
 namespace {

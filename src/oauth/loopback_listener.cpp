@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "brix_http/utf8_text.h"
+#include "text/utf8_text.h"
 #include "oauth/completion_page.h"
 #include "oauth/redirect_request_line.h"
 

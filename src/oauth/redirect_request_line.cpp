@@ -1,6 +1,6 @@
 #include "oauth/redirect_request_line.h"
 
-#include "brix_http/utf8_text.h"
+#include "text/utf8_text.h"
 
 namespace app_lib::oauth {
 

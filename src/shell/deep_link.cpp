@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "log/log.h"
-#include "shell/utf8.h"
+#include "text/utf8_text.h"
 
 namespace app_lib::shell {
 namespace {
@@ -38,7 +38,7 @@ std::optional<std::string> parse_deep_link(std::string_view arg, const std::vect
     const auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u == 0x7F) return std::nullopt;
   }
-  if (!is_valid_utf8(rest)) return std::nullopt;
+  if (!text::is_valid_utf8(rest)) return std::nullopt;
 
   std::string url;
   url.reserve(arg.size());

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "shell/os_error.h"
-#include "shell/utf8.h"
+#include "text/utf8_text.h"
 
 namespace app_lib {
 namespace {
@@ -38,7 +38,7 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
     return StateFileError{os_error_text(errno)};
   }
-  std::string text;
+  std::string content;
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -49,11 +49,11 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
       return StateFileError{os_error_text(err)};
     }
     if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
+    content.append(buf, static_cast<size_t>(n));
   }
   ::close(fd);
-  if (!is_valid_utf8(text)) return StateFileError{"stream did not contain valid UTF-8"};
-  return std::optional<std::string>{std::move(text)};
+  if (!text::is_valid_utf8(content)) return StateFileError{"stream did not contain valid UTF-8"};
+  return std::optional<std::string>{std::move(content)};
 }
 
 std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text) {

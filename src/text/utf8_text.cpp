@@ -1,4 +1,4 @@
-#include "brix_http/utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <cstdint>
 

@@ -1,7 +1,0 @@
-#pragma once
-#include <string_view>
-
-namespace app_lib {
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
-}  // namespace app_lib
