@@ -11,6 +11,7 @@
 #include "config/app_config.h"
 #include "framework/asset_provider.h"
 #include "page_driver.h"
+#include "platform/gtk/app_wiring.h"
 #include "platform/gtk/gtk_host.h"
 #include "platform/presence_probe.h"
 #include "platform/secret_store.h"
@@ -25,7 +26,7 @@ class LiveProgram {
   static std::unique_ptr<LiveProgram> start(const std::string& name, const std::string& reuse = "") {
     if (!getenv("DISPLAY")) return nullptr;
     gdk_set_allowed_backends("x11");
-    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    platform::gtk::apply_lean_web_engine_settings();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     auto program = std::unique_ptr<LiveProgram>(new LiveProgram(reuse.empty() ? name : reuse, !reuse.empty()));
     if (!program->wait_for_pages()) return nullptr;
@@ -56,12 +57,7 @@ class LiveProgram {
     if (!reuse) std::filesystem::remove_all(data_dir_);
     host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::embedded_assets(), data_dir_);
     app_ = std::make_unique<Application>(*host_, context_, platform::make_system_secret_store());
-    host_->set_command_sink([this](const std::string& caller, const std::string& cmd, const Json& args,
-                                   std::function<void(bool, const Json&)> answer) {
-      app_->dispatch(caller, cmd, args, [answer](const CommandOutcome& o) {
-        answer(o.ok(), o.ok() ? o.json() : Json(o.error_text()));
-      });
-    });
+    platform::gtk::route_commands(*host_, *app_);
     host_->create_windows();
     presence_ = std::make_unique<presence::PresenceMonitor>(*host_, platform::make_system_presence_probe());
     if (auto err = setup_app(*host_, *presence_)) ADD_FAILURE() << *err;

@@ -16,6 +16,7 @@
 #include "app/setup_app.h"
 #include "framework/asset_provider.h"
 #include "log/log.h"
+#include "platform/gtk/app_wiring.h"
 #include "platform/gtk/gtk_host.h"
 #include "platform/presence_probe.h"
 #include "presence/presence_monitor.h"
@@ -31,15 +32,6 @@ constexpr const char* kTarget = "chronodeck::startup";
 int fatal(const std::string& notice, const std::string& detail) {
   std::cerr << notice << ": " << detail << std::endl;
   return kFatalExit;
-}
-
-// Ten small views share one web process; none of them needs GPU paths or the
-// accessibility bus. Each setting keeps a value the user exported.
-void apply_lean_web_engine_settings() {
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  setenv("GDK_GL", "disable", 0);
-  setenv("NO_AT_BRIDGE", "1", 0);
 }
 
 std::vector<std::string> argument_list(int argc, char** argv) {
@@ -72,7 +64,7 @@ int run(int argc, char** argv) {
   // Window placement and keep-above need X11; one web process without
   // accelerated compositing keeps ten views small.
   gdk_set_allowed_backends("x11");
-  apply_lean_web_engine_settings();
+  platform::gtk::apply_lean_web_engine_settings();
   if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
 
   // 2. Logging.
@@ -99,16 +91,7 @@ int run(int argc, char** argv) {
     auto current = deep_links.current();
     return CommandOutcome::value(current ? Json::array({*current}) : Json(nullptr));
   });
-  host.set_command_sink([&app](const std::string& caller, const std::string& name, const Json& cmd_args,
-                               std::function<void(bool, const Json&)> answer) {
-    app.dispatch(caller, name, cmd_args, [answer](const CommandOutcome& outcome) {
-      if (outcome.ok()) {
-        answer(true, outcome.json());
-      } else {
-        answer(false, Json(outcome.error_text()));
-      }
-    });
-  });
+  platform::gtk::route_commands(host, app);
   host.create_windows();
 
   // 5. The setup step. The monitor is declared after the host, so it stops first.
@@ -130,7 +113,13 @@ int run(int argc, char** argv) {
   presence.stop();
   app.shutdown();
   log::info(kTarget, "Chronodeck stopped");
-  return host.exit_code();
+  instance = platform::SingleInstanceClaim();  // removes the hand-off socket, frees the lock
+  log::close_log_file();
+  std::fflush(nullptr);
+  // A worker-pool task (an HTTP request can wait up to 30 s) may still hold the
+  // managed state: end here instead of tearing it down under that task. The
+  // web processes end with their connection to this one.
+  _exit(host.exit_code());
 }
 
 }  // namespace app_lib
