@@ -20,8 +20,9 @@ node --test tools/brix-standin/test/
 step "Build"
 scripts/build.sh
 
+# One by one: the tests share one keyring and one X display.
 step "Native tests (Xvfb, private D-Bus session and keyring)"
-tests/run-with-keyring.sh tests/with-display.sh ctest --test-dir build --output-on-failure --timeout 300 -j2
+tests/run-with-keyring.sh tests/with-display.sh ctest --test-dir build --output-on-failure --timeout 300
 
 if [[ -d tests/integration ]]; then
   step "Program tests (the real binary under Xvfb)"
