@@ -152,3 +152,31 @@ describe('owner broadcasts as JSON text', () => {
     expect(renders).toBe(1);
   });
 });
+
+describe('owner broadcasts when nobody follows', () => {
+  it('pauses after a broadcast reached no window and resumes on a request', async () => {
+    const texts: string[] = [];
+    let reach = 0;
+    const store = createViewStore({
+      insideFramework: true,
+      emit: async () => undefined,
+      emitJson: async (_event, text) => {
+        texts.push(text);
+        return reach;
+      },
+      hidden: () => false,
+    });
+    store.set(withError('a'));
+    await flushMicrotasks();
+    store.set(withError('b'));
+    await flushMicrotasks();
+    expect(texts.map((t) => JSON.parse(t).error)).toEqual(['a']);
+    // A mirror starts following and asks.
+    reach = 1;
+    store.scheduleBroadcast(true);
+    await flushMicrotasks();
+    store.set(withError('c'));
+    await flushMicrotasks();
+    expect(texts.map((t) => JSON.parse(t).error)).toEqual(['a', 'b', 'c']);
+  });
+});

@@ -11,8 +11,11 @@ import { initialViewState, stateEvent, type ViewState } from './view_state';
 export interface ViewStoreDeps {
   insideFramework: boolean;
   emit: (event: string, payload: unknown) => Promise<void>;
-  /** Sends a payload that is already JSON text (the state is serialized once a second anyway). */
-  emitJson?: (event: string, payloadJson: string) => Promise<void>;
+  /**
+   * Sends a payload that is already JSON text (the state is serialized once a
+   * second anyway); resolves to the number of windows reached.
+   */
+  emitJson?: (event: string, payloadJson: string) => Promise<number | void>;
   /** True while this window's document is hidden. */
   hidden: () => boolean;
   queueMicrotask?: (task: () => void) => void;
@@ -82,15 +85,22 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     return restText === '{}' ? `{"history":${historyText}}` : `${restText.slice(0, -1)},"history":${historyText}}`;
   };
 
+  // No window followed the last broadcast: the next ones wait for a request,
+  // which every mirror sends when it starts following.
+  let nobodyFollows = false;
+
   const broadcastNow = (): void => {
     broadcastQueued = false;
     const force = forceNext;
     forceNext = false;
+    if (nobodyFollows && !force) return;
     const text = serialize(state);
     if (!force && text === lastSentText) return;
     lastSentText = text;
     const sent = deps.emitJson ? deps.emitJson(stateEvent, text) : deps.emit(stateEvent, state);
-    sent.catch(() => {
+    sent.then((reached) => {
+      nobodyFollows = reached === 0;
+    }).catch(() => {
       // Sent again by the next change or the next second's recompute.
       if (lastSentText === text) lastSentText = null;
     });

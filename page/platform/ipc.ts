@@ -68,14 +68,17 @@ export async function emit(event: string, payload: unknown = null): Promise<void
 
 /**
  * Like `emit`, for a payload that is already JSON text: it travels as text and
- * the host hands the same text to every listening window.
+ * the host hands the same text to every listening window. Resolves to the
+ * number of windows reached (this page counts as one outside the program).
  */
-export async function emitJson(event: string, payloadJson: string): Promise<void> {
+export async function emitJson(event: string, payloadJson: string): Promise<number> {
   if (!insideFramework) {
+    const reached = handlers.has(event) ? 1 : 0;
     deliver(event, JSON.parse(payloadJson), payloadJson);
-    return;
+    return reached;
   }
-  await invoke('plugin:event|emit', { event, payloadJson });
+  const reached = await invoke<unknown>('plugin:event|emit', { event, payloadJson });
+  return typeof reached === 'number' ? reached : 1;
 }
 
 /** Sends an event to one window. */

@@ -29,16 +29,17 @@ bool EventHub::listens(const std::string& label, const std::string& event) const
   return it != listeners_.end() && it->second.count(label) > 0;
 }
 
-void EventHub::emit_all(const std::string& event, const Json& payload) {
-  if (listeners_.count(event)) emit_all_text(event, serialize(payload));
+size_t EventHub::emit_all(const std::string& event, const Json& payload) {
+  return listeners_.count(event) ? emit_all_text(event, serialize(payload)) : 0;
 }
 
-void EventHub::emit_all_text(const std::string& event, const std::string& payload_json) {
+size_t EventHub::emit_all_text(const std::string& event, const std::string& payload_json) {
   auto it = listeners_.find(event);
-  if (it == listeners_.end()) return;
+  if (it == listeners_.end()) return 0;
   // Copy: a delivery may make a page subscribe or unsubscribe.
   const std::vector<std::string> labels(it->second.begin(), it->second.end());
   for (const auto& label : labels) deliver_(label, event, payload_json);
+  return labels.size();
 }
 
 void EventHub::emit_to(const std::string& label, const std::string& event, const Json& payload) {

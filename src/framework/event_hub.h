@@ -26,9 +26,10 @@ class EventHub {
   bool listens(const std::string& label, const std::string& event) const;
   bool has_listeners(const std::string& event) const { return listeners_.count(event) > 0; }
 
-  void emit_all(const std::string& event, const Json& payload);
+  // Both return the number of windows the event was delivered to.
+  size_t emit_all(const std::string& event, const Json& payload);
   // For a payload that is already valid JSON text.
-  void emit_all_text(const std::string& event, const std::string& payload_json);
+  size_t emit_all_text(const std::string& event, const std::string& payload_json);
   void emit_to(const std::string& label, const std::string& event, const Json& payload);
 
  private:

@@ -92,19 +92,18 @@ void FrameworkCommands::add_event_commands() {
     auto event = r.text("event");
     if (r.failed()) return CommandOutcome::error(r.error());
     if (!is_valid_event_name(*event)) return CommandOutcome::error("invalid event name");
+    // The answer is the number of windows reached, so a sender can tell that nobody listens.
     // A payload the page already serialized travels on as the same text.
     if (auto text = args.find("payloadJson"); text != args.end()) {
       // Checked only when some window will receive it.
-      if (!host_.event_hub().has_listeners(*event)) return CommandOutcome::null();
+      if (!host_.event_hub().has_listeners(*event)) return CommandOutcome::value(0);
       if (!text->is_string() || !Json::accept(text->get_ref<const std::string&>())) {
         return CommandOutcome::error("invalid args `payloadJson` for command `plugin:event|emit`: not JSON text");
       }
-      host_.event_hub().emit_all_text(*event, text->get<std::string>());
-      return CommandOutcome::null();
+      return CommandOutcome::value(host_.event_hub().emit_all_text(*event, text->get<std::string>()));
     }
     const Json payload = args.contains("payload") ? args["payload"] : Json(nullptr);
-    host_.event_hub().emit_all(*event, payload);
-    return CommandOutcome::null();
+    return CommandOutcome::value(host_.event_hub().emit_all(*event, payload));
   });
   add("plugin:event|emit_to", [this](const std::string&, const Json& args) {
     ArgReader r("plugin:event|emit_to", args);
