@@ -172,7 +172,9 @@ TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
   EXPECT_TRUE(call("plugin:opener|open_url", Json{{"url", "https://x.cz"}})->ok);
   // Page events: only listening windows get them, and a bad payload text is refused.
   call("plugin:event|listen", Json{{"event", "vx:state"}}, "panel");
-  call("plugin:event|emit", Json{{"event", "vx:state"}, {"payloadJson", R"({"a":1})"}}, "strip");
+  // The answer counts the windows reached.
+  EXPECT_EQ(call("plugin:event|emit", Json{{"event", "vx:state"}, {"payloadJson", R"({"a":1})"}}, "strip")->value, 1);
+  EXPECT_EQ(call("plugin:event|emit", Json{{"event", "nobody"}, {"payloadJson", "{oops"}}, "strip")->value, 0);
   EXPECT_FALSE(call("plugin:event|emit", Json{{"event", "vx:state"}, {"payloadJson", "{oops"}}, "strip")->ok);
   EXPECT_FALSE(call("plugin:event|emit", Json{{"event", "bad name!"}}, "strip")->ok);
   ASSERT_EQ(host_.delivered.size(), 1u);
