@@ -2,14 +2,25 @@ import { defineConfig } from 'vite';
 
 // Build-time settings reach the page as compile-time constants (see page/core/build_settings.ts).
 const env = process.env;
+
+// The server address: https, or plain http only for a loopback address and never in a release build.
+function checkedServerUrl(text: string, release: boolean): string {
+  const url = new URL(text);
+  const loopback = /^(127\.\d+\.\d+\.\d+|localhost|\[::1\])$/.test(url.hostname);
+  if (url.protocol === 'https:') return text;
+  if (url.protocol === 'http:' && loopback && !release) return text;
+  throw new Error(`BRIX_URL must be https${release ? ' in a release build' : ' (http only for a loopback address)'}: ${text}`);
+}
+const release = env.CHRONODECK_RELEASE === '1';
+const brixUrl = checkedServerUrl(env.BRIX_URL ?? 'http://127.0.0.1:7311', release);
 const define = {
   __CHANNEL__: JSON.stringify(env.CHRONODECK_CHANNEL ?? 'stable'),
   __BRIX_CLIENT_ID__: JSON.stringify(env.BRIX_CLIENT_ID ?? 'chronodeck-desktop'),
-  __BRIX_URL__: JSON.stringify(env.BRIX_URL ?? 'http://127.0.0.1:7311'),
+  __BRIX_URL__: JSON.stringify(brixUrl),
   __BRIX_ISSUER__: JSON.stringify(env.BRIX_ISSUER ?? ''),
   __BRIX_SHORT_LINK_BASE__: JSON.stringify(env.BRIX_SHORT_LINK_BASE ?? ''),
   __APP_VERSION__: JSON.stringify('3.1.0'),
-  __RELEASE_BUILD__: JSON.stringify(env.CHRONODECK_RELEASE === '1'),
+  __RELEASE_BUILD__: JSON.stringify(release),
 };
 
 export default defineConfig({
