@@ -1,7 +1,7 @@
 #pragma once
 // Values fixed when the program is built (see cmake/BuildSettings.cmake).
 namespace app_lib::config {
-extern const char* const kBrixUrl;       // server base URL without a trailing slash
-extern const char* const kChannel;       // "stable" or "beta"
-extern const char* const kUpdaterPubkey; // base64 of the minisign public-key file
+extern const char* const kBrixUrl;        // server base URL without a trailing slash
+extern const char* const kChannel;        // "stable" or "beta"
+extern const char* const kUpdaterPubkey;  // base64 of the minisign public-key file
 }  // namespace app_lib::config

@@ -7,7 +7,7 @@ struct Row {
   const char* label;
   const char* title;
   double width, height;
-  bool positioned;  // created at 0, 0
+  bool positioned;               // created at 0, 0
   double min_width, min_height;  // 0: none
   bool center, resizable, focus, visible, on_top, skip_taskbar, shadow;
 };

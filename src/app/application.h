@@ -16,8 +16,7 @@ namespace app_lib {
 
 class Application {
  public:
-  Application(platform::Host& host, const config::AppContext& context,
-              std::unique_ptr<platform::SecretStore> secrets);
+  Application(platform::Host& host, const config::AppContext& context, std::unique_ptr<platform::SecretStore> secrets);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 

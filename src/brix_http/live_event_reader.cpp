@@ -21,15 +21,14 @@ struct ReaderRun {
       : stream(s),
         read_timeout(read_limit),
         last_data(Clock::now()),
-        parser(EventStreamParser::Hooks{
-            [this] { return stop_requested(stream.stop); },
-            [this](StreamEvent ev) {
-              LiveEventMessage m;
-              m.id = stream.id;
-              m.event = std::move(ev.event);
-              m.data = std::move(ev.data);
-              stream.outlet->send(m);
-            }}) {}
+        parser(EventStreamParser::Hooks{[this] { return stop_requested(stream.stop); },
+                                        [this](StreamEvent ev) {
+                                          LiveEventMessage m;
+                                          m.id = stream.id;
+                                          m.event = std::move(ev.event);
+                                          m.data = std::move(ev.data);
+                                          stream.outlet->send(m);
+                                        }}) {}
 
   const LiveEventStream& stream;
   std::chrono::milliseconds read_timeout;
@@ -141,7 +140,7 @@ LiveEventMessage read_stream(const LiveEventStream& stream, LiveEventTimeouts ti
 
   const CURLcode rc = curl_easy_perform(h);
   easy.reset();
-  const std::string failure = run.internal_error  ? *run.internal_error
+  const std::string failure = run.internal_error   ? *run.internal_error
                               : run.read_timed_out ? read_timeout_text(timeouts.read)
                                                    : curl_failure_text(rc, error_buffer);
 
@@ -186,8 +185,7 @@ void live_event_reader_loop(const LiveEventStream& stream, LiveEventTimeouts tim
   }
 }
 
-void start_live_event_reader(LiveEventStream stream, std::shared_ptr<ReaderCensus> census,
-                             LiveEventTimeouts timeouts) {
+void start_live_event_reader(LiveEventStream stream, std::shared_ptr<ReaderCensus> census, LiveEventTimeouts timeouts) {
   try {
     ReaderCensus::Ticket ticket(census);
     std::thread([stream, ticket = std::move(ticket), timeouts]() mutable {

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "command/json.h"
 #include <optional>
 #include <string>
 #include <string_view>
+#include "command/json.h"
 
 namespace app_lib {
 

@@ -178,15 +178,16 @@ void FrameworkCommands::add_window_commands() {
   });
   op("set_size", [](Window& w, const Json& args) {
     auto it = args.find("value");
-    if (it == args.end() || !it->is_object() || !finite_number((*it)["width"]) ||
-        !finite_number((*it)["height"]) || (*it)["width"].get<double>() < 0 || (*it)["height"].get<double>() < 0) {
+    if (it == args.end() || !it->is_object() || !finite_number((*it)["width"]) || !finite_number((*it)["height"]) ||
+        (*it)["width"].get<double>() < 0 || (*it)["height"].get<double>() < 0) {
       return invalid("plugin:window|set_size", "expected {type, width, height}");
     }
     const double width = (*it)["width"].get<double>(), height = (*it)["height"].get<double>();
     if (it->value("type", "") == "logical") {
       w.set_size_logical(width, height);
     } else {
-      w.set_size_physical(static_cast<std::uint32_t>(std::lround(width)), static_cast<std::uint32_t>(std::lround(height)));
+      w.set_size_physical(static_cast<std::uint32_t>(std::lround(width)),
+                          static_cast<std::uint32_t>(std::lround(height)));
     }
     return CommandOutcome::null();
   });
@@ -206,8 +207,9 @@ void FrameworkCommands::add_window_commands() {
   query("inner_size", [](Window& w) { return size_json(w.inner_size()); });
   query("current_monitor", [](Window& w) { return optional_display_json(w.current_display()); });
 
-  add("plugin:window|primary_monitor",
-      [this](const std::string&, const Json&) { return CommandOutcome::value(optional_display_json(host_.primary_display())); });
+  add("plugin:window|primary_monitor", [this](const std::string&, const Json&) {
+    return CommandOutcome::value(optional_display_json(host_.primary_display()));
+  });
   add("plugin:window|available_monitors", [this](const std::string&, const Json&) {
     Json list = Json::array();
     for (const auto& d : host_.displays()) list.push_back(display_json(d));
@@ -238,8 +240,10 @@ void FrameworkCommands::add_window_commands() {
 }
 
 void FrameworkCommands::add_app_commands() {
-  add("plugin:app|version", [this](const std::string&, const Json&) { return CommandOutcome::value(context_.version); });
-  add("plugin:app|name", [this](const std::string&, const Json&) { return CommandOutcome::value(context_.product_name); });
+  add("plugin:app|version",
+      [this](const std::string&, const Json&) { return CommandOutcome::value(context_.version); });
+  add("plugin:app|name",
+      [this](const std::string&, const Json&) { return CommandOutcome::value(context_.product_name); });
   add("plugin:app|identifier",
       [this](const std::string&, const Json&) { return CommandOutcome::value(context_.identifier); });
 

@@ -36,5 +36,4 @@ class FrameworkCommands {
   std::map<std::string, Handler, std::less<>> handlers_;
 };
 
-
 }  // namespace app_lib::framework

@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "text/utf8_text.h"
 #include "oauth/completion_page.h"
 #include "oauth/redirect_request_line.h"
+#include "text/utf8_text.h"
 
 namespace app_lib::oauth {
 namespace {
@@ -64,7 +64,8 @@ std::variant<std::string, std::string> read_first_line(int fd, const StopFlag& c
     }
     if (line.size() > limits.max_first_line) {
       return std::variant<std::string, std::string>(
-          std::in_place_index<1>, "redirect request line longer than " + std::to_string(limits.max_first_line) + " bytes");
+          std::in_place_index<1>,
+          "redirect request line longer than " + std::to_string(limits.max_first_line) + " bytes");
     }
   }
 }

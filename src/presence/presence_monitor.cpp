@@ -25,8 +25,8 @@ struct PresenceMonitor::Shared {
   platform::Host* host;
   std::mutex mutex;
   std::condition_variable wake;
-  bool stop_requested = false;        // guarded by mutex
-  std::atomic<bool> emitting{true};   // cleared on the main thread by stop()
+  bool stop_requested = false;       // guarded by mutex
+  std::atomic<bool> emitting{true};  // cleared on the main thread by stop()
 };
 
 namespace {

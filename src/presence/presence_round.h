@@ -27,8 +27,8 @@ struct PresenceReadings {
 
 // What one round hands to the next. Present with no away rounds at start.
 struct PresenceState {
-  bool away = false;               // the last round found the session away
-  std::uint64_t away_rounds = 0;   // consecutive away rounds, the last one included
+  bool away = false;              // the last round found the session away
+  std::uint64_t away_rounds = 0;  // consecutive away rounds, the last one included
   bool operator==(const PresenceState&) const = default;
 };
 

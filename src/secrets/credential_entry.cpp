@@ -76,7 +76,8 @@ std::string too_long_text(std::string_view name, std::size_t limit) {
 std::variant<platform::SecretAddress, std::string> make_credential_entry(const std::string& key) {
   platform::SecretAddress address{kCredentialService, key, key + "." + kCredentialService};
   if (address.user.size() > kMaxUserBytes) return too_long_text("user", kMaxUserBytes);
-  if (address.target.empty() || address.target.size() > kMaxTargetBytes) return too_long_text("target", kMaxTargetBytes);
+  if (address.target.empty() || address.target.size() > kMaxTargetBytes)
+    return too_long_text("target", kMaxTargetBytes);
   static_assert(std::string_view(kCredentialComment).size() <= kMaxCommentBytes);
   return address;
 }
@@ -88,7 +89,8 @@ std::size_t utf16_length(std::string_view utf8) {
 }
 
 std::optional<std::string> check_secret_value(std::string_view utf8) {
-  if (utf16_length(utf8) * 2 > kMaxSecretUtf16Bytes) return too_long_text("password encoded as UTF-16", kMaxSecretUtf16Bytes);
+  if (utf16_length(utf8) * 2 > kMaxSecretUtf16Bytes)
+    return too_long_text("password encoded as UTF-16", kMaxSecretUtf16Bytes);
   return std::nullopt;
 }
 

@@ -17,7 +17,8 @@ CommandOutcome secret_get_command(CommandEnv& env, const Json& json) {
   if (auto* too_long = std::get_if<std::string>(&entry)) return CommandOutcome::error(*too_long);
 
   auto found = env.secrets.get(std::get<platform::SecretAddress>(entry));
-  if (auto* error = std::get_if<platform::SecretStoreError>(&found)) return CommandOutcome::error(store_error_text(*error));
+  if (auto* error = std::get_if<platform::SecretStoreError>(&found))
+    return CommandOutcome::error(store_error_text(*error));
   auto& secret = std::get<std::optional<platform::SecretBytes>>(found);
   if (!secret) return CommandOutcome::null();
   auto text = decode_secret(*secret);

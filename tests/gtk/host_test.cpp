@@ -125,7 +125,9 @@ namespace {
 // Mirrors stop following the state while their window is hidden; that relies on
 // the page seeing its window's visibility.
 TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
-  auto visibility = [&](const char* label) { return run_in_page(view(label), "return document.visibilityState;", nullptr); };
+  auto visibility = [&](const char* label) {
+    return run_in_page(view(label), "return document.visibilityState;", nullptr);
+  };
   EXPECT_EQ(visibility("strip"), std::optional<std::string>("\"visible\""));
   EXPECT_EQ(visibility("update"), std::optional<std::string>("\"hidden\""));
   host_->window("update")->show();

@@ -51,8 +51,7 @@ class LiveProgram {
 
  private:
   LiveProgram(const std::string& name, bool reuse)
-      : data_dir_(std::filesystem::temp_directory_path() /
-                  ("chronodeck-" + name + "-" + std::to_string(getpid()))),
+      : data_dir_(std::filesystem::temp_directory_path() / ("chronodeck-" + name + "-" + std::to_string(getpid()))),
         context_(config::build_app_context()) {
     if (!reuse) std::filesystem::remove_all(data_dir_);
     host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::embedded_assets(), data_dir_);

@@ -30,7 +30,7 @@ inline void spin_for(std::chrono::milliseconds d) {
 
 struct JsResult {
   bool done = false;
-  std::string text;   // the script's JSON text, or the error message
+  std::string text;  // the script's JSON text, or the error message
   bool ok = false;
 };
 

@@ -30,8 +30,8 @@ class Standin {
   Standin() {
     const std::string server = std::string(CHRONODECK_SOURCE_DIR) + "/tools/brix-standin/server.mjs";
     GError* error = nullptr;
-    process_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "node", server.c_str(), "--port",
-                                kStandinPort, "--demo", nullptr);
+    process_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "node", server.c_str(), "--port", kStandinPort,
+                                "--demo", nullptr);
     if (!process_) {
       failure_ = error ? error->message : "cannot start node";
       if (error) g_error_free(error);
@@ -55,8 +55,8 @@ class Standin {
 
   // The request log, filtered by path.
   Json requests(const std::string& path) const {
-    const std::string cmd = "curl -s 'http://127.0.0.1:" + std::string(kStandinPort) +
-                            "/__standin/requests?path=" + path + "'";
+    const std::string cmd =
+        "curl -s 'http://127.0.0.1:" + std::string(kStandinPort) + "/__standin/requests?path=" + path + "'";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string text;
     char buf[4096];
@@ -105,7 +105,8 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
   for (const char* label : kFollowing) program->host().window(label)->show();
 
   // Ask the owner to connect now that a refresh token is stored.
-  ASSERT_EQ(invoke_from_page(program->view("main"), "plugin:event|emit", Json{{"event", "vx:brix-connect"}})["ok"], true);
+  ASSERT_EQ(invoke_from_page(program->view("main"), "plugin:event|emit", Json{{"event", "vx:brix-connect"}})["ok"],
+            true);
   std::optional<Json> online;
   ASSERT_TRUE(spin_until(
       [&] {
@@ -118,14 +119,17 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
                  : "no state")
       << "; server saw: " << [&] {
            std::string paths;
-           for (const auto& r : standin.requests("*")) paths += r["method"].get<std::string>() + " " + r["path"].get<std::string>() + " " + std::to_string(r.value("status", 0)) + "; ";
+           for (const auto& r : standin.requests("*"))
+             paths += r["method"].get<std::string>() + " " + r["path"].get<std::string>() + " " +
+                      std::to_string(r.value("status", 0)) + "; ";
            return paths;
          }();
   const bool paused_before = (*online)["paused"].get<bool>();
 
   // The main window is a mirror: its action travels to the owner, which sends the command.
-  auto sent = invoke_from_page(program->view("main"), "plugin:event|emit",
-                               Json{{"event", "vx:action"}, {"payload", {{"name", "togglePause"}, {"args", Json::object()}}}});
+  auto sent =
+      invoke_from_page(program->view("main"), "plugin:event|emit",
+                       Json{{"event", "vx:action"}, {"payload", {{"name", "togglePause"}, {"args", Json::object()}}}});
   ASSERT_EQ(sent["ok"], true);
   Json commands;
   ASSERT_TRUE(spin_until(

@@ -94,7 +94,8 @@ TEST_F(BrixStandinTest, CertificatesAreCheckedAndProblemsComeBackAsAnswers) {
   // The stand-in's CA is made at its start and trusted by nobody.
   auto untrusted = perform_http_request({"GET", https_ + "/api/ext/v1/me", {}, std::nullopt});
   ASSERT_TRUE(std::holds_alternative<std::string>(untrusted));
-  EXPECT_NE(std::get<std::string>(untrusted).find("certificate"), std::string::npos) << std::get<std::string>(untrusted);
+  EXPECT_NE(std::get<std::string>(untrusted).find("certificate"), std::string::npos)
+      << std::get<std::string>(untrusted);
 
   auto unauthorized = perform_http_request({"GET", http_ + "/api/ext/v1/me", {}, std::nullopt});
   ASSERT_TRUE(std::holds_alternative<HttpResponse>(unauthorized)) << std::get<std::string>(unauthorized);
@@ -108,9 +109,10 @@ TEST_F(BrixStandinTest, ALiveStreamDeliversPushedEventsUntilClosed) {
   ASSERT_TRUE(tokens.contains("access_token")) << tokens.dump();
   const std::string bearer = "Bearer " + tokens["access_token"].get<std::string>();
 
-  auto opened = sse_open_command(env, Json{{"id", 11},
-                                           {"url", http_ + "/api/ext/v1/events?topics=timer,worklogs&device=native-test"},
-                                           {"headers", Json{{"Authorization", bearer}}}});
+  auto opened =
+      sse_open_command(env, Json{{"id", 11},
+                                 {"url", http_ + "/api/ext/v1/events?topics=timer,worklogs&device=native-test"},
+                                 {"headers", Json{{"Authorization", bearer}}}});
   ASSERT_TRUE(opened.ok());
   ASSERT_TRUE(wait_for_message(11, [](const Json& m) { return m["event"] == "ready"; })) << "no ready event";
 

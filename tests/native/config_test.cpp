@@ -38,10 +38,10 @@ TEST(Permissions, AllowedSetAndRefusals) {
   const auto& set = config::permission_set();
   EXPECT_EQ(set.allowed_commands.size(), 114u);
   const std::pair<const char*, bool> cases[] = {
-      {"plugin:window|set_position", true},  {"plugin:window|set_resizable", false},
-      {"plugin:process|restart", true},      {"plugin:process|exit", false},
-      {"plugin:event|emit", true},           {"plugin:log|log", true},
-      {"plugin:window|Show", false},         {"plugin:opener|open_path", false},
+      {"plugin:window|set_position", true}, {"plugin:window|set_resizable", false},
+      {"plugin:process|restart", true},     {"plugin:process|exit", false},
+      {"plugin:event|emit", true},          {"plugin:log|log", true},
+      {"plugin:window|Show", false},        {"plugin:opener|open_path", false},
   };
   for (const auto& [id, allowed] : cases) EXPECT_EQ(config::is_command_allowed(set, id), allowed) << id;
 }
@@ -49,9 +49,9 @@ TEST(Permissions, AllowedSetAndRefusals) {
 TEST(Permissions, OpenerScope) {
   const auto& set = config::permission_set();
   const std::pair<const char*, bool> cases[] = {
-      {"https://example.com/a", true}, {"http://x", true}, {"mailto:a@b.cz", true}, {"tel:+420123", true},
-      {"chronodeck://open", false},    {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-      {"HTTPS://upper", false},
+      {"https://example.com/a", true}, {"http://x", true},           {"mailto:a@b.cz", true},
+      {"tel:+420123", true},           {"chronodeck://open", false}, {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},  {"HTTPS://upper", false},
   };
   for (const auto& [url, allowed] : cases) EXPECT_EQ(config::opener_allows(set, url), allowed) << url;
 }

@@ -128,8 +128,7 @@ TEST_F(DispatcherTest, OpenCommandsHandOnlySafeAddressesToTheShell) {
   host_.open_error = "no handler";
   auto dropped = call("open_external", Json{{"url", "mailto:a@b.cz"}});
   EXPECT_EQ(dropped->value, nullptr);
-  EXPECT_EQ(host_.opened,
-            (std::vector<std::string>{"brix://T1234", "https://brix.example/a?b=1", "mailto:a@b.cz"}));
+  EXPECT_EQ(host_.opened, (std::vector<std::string>{"brix://T1234", "https://brix.example/a?b=1", "mailto:a@b.cz"}));
   EXPECT_EQ(call("open_request", Json{{"tno", 42}})->value,
             "invalid args `tno` for command `open_request`: invalid type: integer `42`, expected a string");
 }
@@ -165,7 +164,8 @@ TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
   auto* main = static_cast<testing::FakeWindow*>(host_.window("main"));
   main->ops.clear();
   call("plugin:window|set_position", Json{{"label", "main"}, {"value", {{"type", "physical"}, {"x", 10}, {"y", 20}}}});
-  call("plugin:window|set_size", Json{{"label", "main"}, {"value", {{"type", "logical"}, {"width", 900}, {"height", 640}}}});
+  call("plugin:window|set_size",
+       Json{{"label", "main"}, {"value", {{"type", "logical"}, {"width", 900}, {"height", 640}}}});
   EXPECT_EQ(main->ops, (std::vector<std::string>{"pos_physical:10,20", "size_logical:900,640"}));
   EXPECT_FALSE(call("plugin:window|set_size", Json{{"label", "main"}, {"value", {{"width", "x"}}}})->ok);
   EXPECT_FALSE(call("plugin:opener|open_url", Json{{"url", "chronodeck://x"}})->ok);

@@ -64,21 +64,32 @@ TEST(HttpExchange, SendsExactlyThePagesHeadersAndLibcurlsProtocolHeaders) {
     std::string body;
   };
   const std::vector<Case> cases = {
-      {"GET without headers", {"GET", "/api/ext/v1/me?x=1", {}, std::nullopt},
-       "GET /api/ext/v1/me?x=1 HTTP/1.1", {"Accept-Encoding: gzip"}, ""},
+      {"GET without headers",
+       {"GET", "/api/ext/v1/me?x=1", {}, std::nullopt},
+       "GET /api/ext/v1/me?x=1 HTTP/1.1",
+       {"Accept-Encoding: gzip"},
+       ""},
       {"POST with a JSON body",
        {"POST", "/token", {{"Content-Type", "application/json"}, {"Authorization", "Bearer abc"}}, "{\"a\":1}"},
        "POST /token HTTP/1.1",
        {"Accept-Encoding: gzip", "Authorization: Bearer abc", "Content-Length: 7", "Content-Type: application/json"},
        "{\"a\":1}"},
-      {"PUT with an empty body", {"PUT", "/x", {}, std::string()}, "PUT /x HTTP/1.1",
-       {"Accept-Encoding: gzip", "Content-Length: 0"}, ""},
+      {"PUT with an empty body",
+       {"PUT", "/x", {}, std::string()},
+       "PUT /x HTTP/1.1",
+       {"Accept-Encoding: gzip", "Content-Length: 0"},
+       ""},
       {"POST without a body", {"POST", "/x", {}, std::nullopt}, "POST /x HTTP/1.1", {"Accept-Encoding: gzip"}, ""},
       {"the page's own Accept and an empty value",
-       {"GET", "/x", {{"Accept", "application/json"}, {"X-Empty", ""}}, std::nullopt}, "GET /x HTTP/1.1",
-       {"Accept-Encoding: gzip", "Accept: application/json", "X-Empty:"}, ""},
-      {"GET with a body", {"GET", "/x", {}, std::string("q")}, "GET /x HTTP/1.1",
-       {"Accept-Encoding: gzip", "Content-Length: 1"}, "q"},
+       {"GET", "/x", {{"Accept", "application/json"}, {"X-Empty", ""}}, std::nullopt},
+       "GET /x HTTP/1.1",
+       {"Accept-Encoding: gzip", "Accept: application/json", "X-Empty:"},
+       ""},
+      {"GET with a body",
+       {"GET", "/x", {}, std::string("q")},
+       "GET /x HTTP/1.1",
+       {"Accept-Encoding: gzip", "Content-Length: 1"},
+       "q"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,13 +125,18 @@ TEST(HttpExchange, AnswersEveryStatusWithItsBodyAndFailsOnlyWhenTheBodyOfASucces
       {"200 with a body", reply("HTTP/1.1 200 OK", "{\"ok\":true}"), HttpResponse{200, "{\"ok\":true}"}},
       {"404 with a problem document", reply("HTTP/1.1 404 Not Found", problem), HttpResponse{404, problem}},
       {"204 without a body", "HTTP/1.1 204 No Content\r\n\r\n", HttpResponse{204, ""}},
-      {"a redirect is answered, not followed",
-       reply("HTTP/1.1 302 Found", "moved", "Location: /elsewhere\r\n"), HttpResponse{302, "moved"}},
+      {"a redirect is answered, not followed", reply("HTTP/1.1 302 Found", "moved", "Location: /elsewhere\r\n"),
+       HttpResponse{302, "moved"}},
       {"503 whose body breaks off", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 100\r\n\r\nabc",
        HttpResponse{503, ""}},
       {"200 whose body breaks off", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc", std::nullopt},
-      {"invalid UTF-8 becomes replacement characters", reply("HTTP/1.1 200 OK", "a\xFF" "b\xE2\x82"),
-       HttpResponse{200, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"}},
+      {"invalid UTF-8 becomes replacement characters",
+       reply("HTTP/1.1 200 OK",
+             "a\xFF"
+             "b\xE2\x82"),
+       HttpResponse{200,
+                    "a\xEF\xBF\xBD"
+                    "b\xEF\xBF\xBD"}},
       {"a gzip-coded body is decoded", reply("HTTP/1.1 200 OK", gzipped, "Content-Encoding: gzip\r\n"),
        HttpResponse{200, "zipped body \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD"}},
       {"body up to the end of the connection", "HTTP/1.1 500 Oops\r\nConnection: close\r\n\r\nbroken",
@@ -246,8 +262,8 @@ TEST(HttpRequestCommand, AnswersStatusThenBodyAndReadsItsArgumentsInOrder) {
   CommandEnv env{host, oauth, sse, secrets};
   ScriptedServer server = answering(reply("HTTP/1.1 201 Created", "made"));
 
-  auto ok = http_request_command(env, Json{{"method", "POST"}, {"url", server.url("/")}, {"headers", Json::object()},
-                                           {"body", nullptr}});
+  auto ok = http_request_command(
+      env, Json{{"method", "POST"}, {"url", server.url("/")}, {"headers", Json::object()}, {"body", nullptr}});
   ASSERT_TRUE(ok.ok()) << ok.error_text();
   EXPECT_EQ(ok.json().dump(), R"({"status":201,"body":"made"})");
 

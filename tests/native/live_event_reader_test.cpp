@@ -141,9 +141,9 @@ TEST_F(LiveEventReaderTest, ReadFailuresEndTheStreamWithTheirText) {
     c.hold_open();
   });
   ASSERT_TRUE(open(1, bad_utf8.url("/")).ok());
-  EXPECT_EQ(messages_until_closed(1), (std::vector<Json>{message(1, "message", "ok", false, nullptr, nullptr),
-                                                          final_message(1, nullptr, nullptr,
-                                                                        "stream did not contain valid UTF-8")}));
+  EXPECT_EQ(messages_until_closed(1),
+            (std::vector<Json>{message(1, "message", "ok", false, nullptr, nullptr),
+                               final_message(1, nullptr, nullptr, "stream did not contain valid UTF-8")}));
 
   int free_port = 0;
   {
@@ -240,8 +240,9 @@ TEST_F(LiveEventReaderTest, ReopeningAnIdStopsTheOldReaderWhichStillSendsItsFina
   // The first reader's final message and the second reader's event, in either order.
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_NE(std::find(messages.begin(), messages.end(), final_message(3)), messages.end());
-  EXPECT_NE(std::find(messages.begin(), messages.end(), message(3, "message", "from the second", false, nullptr, nullptr)),
-            messages.end());
+  EXPECT_NE(
+      std::find(messages.begin(), messages.end(), message(3, "message", "from the second", false, nullptr, nullptr)),
+      messages.end());
 }
 
 TEST_F(LiveEventReaderTest, ArgumentsAreReadInOrder) {

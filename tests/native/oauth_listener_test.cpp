@@ -1,7 +1,7 @@
 // The sign-in's loopback listener with real sockets and a real curl as the browser.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -178,8 +178,7 @@ TEST(WaitForRedirect, FirstLineCases) {
       {"invalid UTF-8", "GET /\xFF HTTP/1.1\r\n", true, "stream did not contain valid UTF-8", false, false},
       {"a first line over 8 KiB", overlong, true, "redirect request line longer than 8192 bytes", false, false},
       {"a client that says half a line and waits runs into the deadline", "GET /cal", false,
-       "Přihlášení vypršelo (nepřišlo přesměrování).",
-       false, false},
+       "Přihlášení vypršelo (nepřišlo přesměrování).", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -52,7 +52,7 @@ TEST(EventHub, DeliversOnlyToListeningWindows) {
   hub.listen("main", "idle-secs");
   hub.emit_all("vx:state", 1);
   hub.emit_to("panel", "vx:state", 2);  // panel does not listen
-  hub.forget_window("main");             // its page reloaded
+  hub.forget_window("main");            // its page reloaded
   hub.emit_all("vx:state", 3);
   hub.emit_all("idle-secs", 4);
   std::vector<std::string> got;

@@ -59,11 +59,12 @@ TEST_F(PresenceProbeLogind, FindsTheSessionByIdThenByProcessThenByTheUsersDispla
   };
   const std::vector<Case> cases = {
       {"the session id of the environment", LogindStandin::kSessionId, {true, true, true}, {"GetSession"}},
-      {"a stale session id, then the process", LogindStandin::kSessionId, {false, true, true},
+      {"a stale session id, then the process",
+       LogindStandin::kSessionId,
+       {false, true, true},
        {"GetSession", "GetSessionByPID"}},
       {"the process, without a session id", "", {true, true, true}, {"GetSessionByPID"}},
-      {"a process outside any session (a user service)", "", {true, false, true},
-       {"GetSessionByPID", "GetUser"}},
+      {"a process outside any session (a user service)", "", {true, false, true}, {"GetSessionByPID", "GetUser"}},
   };
   for (const Case& c : cases) {
     // An empty id means the environment's; a desktop session running the tests would change these cases.

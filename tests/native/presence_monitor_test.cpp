@@ -42,7 +42,8 @@ class ScriptedProbe : public platform::PresenceProbe {
   std::optional<bool> session_away() override {
     std::lock_guard lock(record_->mutex);
     record_->callers.push_back(std::this_thread::get_id());
-    current_ = script_.empty() ? PresenceReadings{} : script_[std::min<size_t>(record_->away_calls, script_.size() - 1)];
+    current_ =
+        script_.empty() ? PresenceReadings{} : script_[std::min<size_t>(record_->away_calls, script_.size() - 1)];
     ++record_->away_calls;
     return current_.away;
   }
@@ -79,19 +80,18 @@ bool wait_for_posted(FakeHost& host, size_t count) {
 TEST(PresenceMonitor, RoundsReachTheWindowsOnlyThroughTheMainLoopInOrder) {
   FakeHost host;
   auto record = std::make_shared<ProbeRecord>();
-  PresenceMonitor monitor(host,
-                          std::make_unique<ScriptedProbe>(
-                              std::vector<PresenceReadings>{{false, 30}, {true, std::nullopt}, {std::nullopt, 5}},
-                              record),
-                          5ms);
+  PresenceMonitor monitor(
+      host,
+      std::make_unique<ScriptedProbe>(
+          std::vector<PresenceReadings>{{false, 30}, {true, std::nullopt}, {std::nullopt, 5}}, record),
+      5ms);
   ASSERT_EQ(monitor.start(), std::nullopt);
   ASSERT_TRUE(wait_for_posted(host, 3));
   EXPECT_TRUE(host.emitted.empty()) << "the presence thread must not emit itself";
 
   host.drain();
-  EXPECT_EQ(first_lines(host, 7), (std::vector<std::string>{"idle-secs 30", "away-secs 0", "idle-secs 0",
-                                                                  "away-secs 1", "vx:displays-changed null",
-                                                                  "idle-secs 5", "away-secs 0"}));
+  EXPECT_EQ(first_lines(host, 7), (std::vector<std::string>{"idle-secs 30", "away-secs 0", "idle-secs 0", "away-secs 1",
+                                                            "vx:displays-changed null", "idle-secs 5", "away-secs 0"}));
   monitor.stop();
 }
 
@@ -130,8 +130,7 @@ TEST(PresenceMonitor, StopWakesAThreadInTheMiddleOfItsWait) {
 TEST(PresenceMonitor, RoundsStillQueuedAtStopAreNeverEmitted) {
   FakeHost host;
   auto record = std::make_shared<ProbeRecord>();
-  PresenceMonitor monitor(host, std::make_unique<ScriptedProbe>(std::vector<PresenceReadings>{{true, 1}}, record),
-                          2ms);
+  PresenceMonitor monitor(host, std::make_unique<ScriptedProbe>(std::vector<PresenceReadings>{{true, 1}}, record), 2ms);
   ASSERT_EQ(monitor.start(), std::nullopt);
   ASSERT_TRUE(wait_for_posted(host, 2));
   monitor.stop();

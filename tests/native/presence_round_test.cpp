@@ -24,7 +24,7 @@ std::vector<std::string> lines_of(const std::vector<PresenceEvent>& events) {
 
 struct RoundCase {
   const char* name;
-  std::vector<PresenceReadings> rounds;  // from the start state
+  std::vector<PresenceReadings> rounds;            // from the start state
   std::vector<std::vector<std::string>> expected;  // events of each round
 };
 

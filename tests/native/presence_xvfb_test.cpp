@@ -37,9 +37,7 @@ class PresenceOnXvfb : public ::testing::Test {
     display_ = ":" + server_->report();
   }
 
-  std::unique_ptr<platform::PresenceProbe> probe() {
-    return platform::make_system_presence_probe({display_, kNoBus});
-  }
+  std::unique_ptr<platform::PresenceProbe> probe() { return platform::make_system_presence_probe({display_, kNoBus}); }
 
   std::unique_ptr<app_lib::testing::ReportingChild> server_;
   std::string display_;
@@ -71,7 +69,8 @@ TEST_F(PresenceOnXvfb, PointerInputResetsIdleSecs) {
   PresenceMonitor monitor(host, probe(), 200ms);
   ASSERT_EQ(monitor.start(), std::nullopt);
 
-  ASSERT_TRUE(drain_until(host, [&] { return last_idle(host).value_or(0) >= 2; }, 15s))
+  ASSERT_TRUE(drain_until(
+      host, [&] { return last_idle(host).value_or(0) >= 2; }, 15s))
       << "idle-secs never reached 2 on an untouched display";
   const size_t before_input = host.emitted.size();
 

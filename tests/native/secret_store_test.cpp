@@ -250,9 +250,9 @@ TEST(SecretStoreWithoutService, SaysItCannotReachTheStore) {
     auto store = platform::make_system_secret_store();
     CommandEnv env{host, oauth, sse, *store};
     const std::string prefix = "Couldn't access platform secure storage: ";
-    for (const auto& outcome : {secret_get_command(env, Json{{"key", kKey}}),
-                                secret_set_command(env, Json{{"key", kKey}, {"value", "v"}}),
-                                secret_delete_command(env, Json{{"key", kKey}})}) {
+    for (const auto& outcome :
+         {secret_get_command(env, Json{{"key", kKey}}), secret_set_command(env, Json{{"key", kKey}, {"value", "v"}}),
+          secret_delete_command(env, Json{{"key", kKey}})}) {
       ASSERT_FALSE(outcome.ok());
       EXPECT_EQ(outcome.error_text().rfind(prefix, 0), 0u) << outcome.error_text();
       EXPECT_GT(outcome.error_text().size(), prefix.size());

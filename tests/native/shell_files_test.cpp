@@ -59,14 +59,20 @@ TEST(StateFile, FailedRenameKeepsTheOldContent) {
 }
 
 TEST(ShellChecks, TaskNumbersAndExternalAddresses) {
-  const std::pair<const char*, bool> tasks[] = {{"T1234", true}, {"abc9", true}, {"", false},
+  const std::pair<const char*, bool> tasks[] = {{"T1234", true},   {"abc9", true},     {"", false},
                                                 {"T12 34", false}, {"T1/../x", false}, {"T1?x=1", false}};
   for (const auto& [tno, ok] : tasks) EXPECT_EQ(is_task_number(tno), ok) << tno;
 
-  const std::pair<const char*, bool> urls[] = {
-      {"https://brix.example/authorize?x=1", true}, {"HTTP://example.com", true}, {"mailto:a@b.cz", true},
-      {"tel:+420", true},  {"file:///etc/passwd", false}, {"javascript:alert(1)", false}, {"https:", false},
-      {"brix://T1", false}, {"https://a\nb", false}, {"relative/path", false}};
+  const std::pair<const char*, bool> urls[] = {{"https://brix.example/authorize?x=1", true},
+                                               {"HTTP://example.com", true},
+                                               {"mailto:a@b.cz", true},
+                                               {"tel:+420", true},
+                                               {"file:///etc/passwd", false},
+                                               {"javascript:alert(1)", false},
+                                               {"https:", false},
+                                               {"brix://T1", false},
+                                               {"https://a\nb", false},
+                                               {"relative/path", false}};
   for (const auto& [url, ok] : urls) EXPECT_EQ(is_openable_external_url(url), ok) << url;
 }
 

@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     table << "    {\"" << key << "\", kAsset" << index << ", " << compressed_size << ", " << data.size() << "},\n";
     ++index;
   }
-  out << "const EmbeddedAsset kAssets[] = {\n" << table.str() << "};\n}  // namespace\n\n"
+  out << "const EmbeddedAsset kAssets[] = {\n"
+      << table.str() << "};\n}  // namespace\n\n"
       << "std::span<const EmbeddedAsset> embedded_assets() { return kAssets; }\n\n}  // namespace app_lib::framework\n";
 
   const fs::path output = argv[2];

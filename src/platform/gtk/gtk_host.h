@@ -19,9 +19,8 @@ namespace app_lib::platform::gtk {
 class GtkHost final : public Host {
  public:
   // Receives each page command: (calling window, command name, arguments, answer).
-  using CommandSink =
-      std::function<void(const std::string& caller, const std::string& name, const Json& args,
-                         std::function<void(bool ok, const Json& value_or_error)> answer)>;
+  using CommandSink = std::function<void(const std::string& caller, const std::string& name, const Json& args,
+                                         std::function<void(bool ok, const Json& value_or_error)> answer)>;
 
   GtkHost(const config::AppContext& context, std::span<const framework::EmbeddedAsset> assets,
           const std::filesystem::path& data_dir);

@@ -5,10 +5,10 @@
 
 #include <csignal>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <unistd.h>
 
 #include "app/application.h"
 #include "app/context_thread.h"
@@ -19,8 +19,8 @@
 #include "platform/gtk/app_wiring.h"
 #include "platform/gtk/gtk_host.h"
 #include "platform/presence_probe.h"
-#include "presence/presence_monitor.h"
 #include "platform/single_instance.h"
+#include "presence/presence_monitor.h"
 #include "shell/deep_link.h"
 
 namespace app_lib {
@@ -54,11 +54,11 @@ int run(int argc, char** argv) {
   shell::DeepLinks deep_links(std::vector<std::string>{std::string(config::kDeepLinkScheme)});
 
   // 1. Single instance: a second launch hands over and leaves before the log or any window exists.
-  auto instance = platform::claim_single_instance(
-      config::kIdentifier, working_folder(), args,
-      [&deep_links](const std::string&, const std::vector<std::string>& handed_args) {
-        deep_links.take_from_arguments(handed_args);
-      });
+  auto instance =
+      platform::claim_single_instance(config::kIdentifier, working_folder(), args,
+                                      [&deep_links](const std::string&, const std::vector<std::string>& handed_args) {
+                                        deep_links.take_from_arguments(handed_args);
+                                      });
   if (instance.handed_over) return 0;
 
   // Window placement and keep-above need X11; one web process without

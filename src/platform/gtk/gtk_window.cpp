@@ -155,8 +155,8 @@ void GtkAppWindow::deliver_event(const std::string& event, const std::string& pa
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&args, "{sv}", "e", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&args, "{sv}", "p", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(view_, kDeliverEventScript, -1, g_variant_builder_end(&args),
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, kDeliverEventScript, -1, g_variant_builder_end(&args), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
 }
 
 gboolean GtkAppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -148,8 +148,8 @@ std::optional<SecretStoreError> LibsecretStore::set(const SecretAddress& address
   GError* raw = nullptr;
   // The same attributes always mean the same target, so the service replaces
   // an existing entry as a whole.
-  const gboolean stored = secret_service_store_sync(service, credential_schema(), fields.get(), SECRET_COLLECTION_DEFAULT,
-                                                    label.c_str(), value.get(), nullptr, &raw);
+  const gboolean stored = secret_service_store_sync(
+      service, credential_schema(), fields.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.get(), nullptr, &raw);
   if (!stored) return error_or(raw, SecretStoreError::Kind::failure, "the secret was not stored");
   return std::nullopt;
 }

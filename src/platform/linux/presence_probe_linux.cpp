@@ -214,7 +214,8 @@ class LogindSessionReader {
     GError* raw = nullptr;
     const auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-    ConnectionPtr connection(g_dbus_connection_new_for_address_sync(bus_address_.c_str(), flags, nullptr, nullptr, &raw));
+    ConnectionPtr connection(
+        g_dbus_connection_new_for_address_sync(bus_address_.c_str(), flags, nullptr, nullptr, &raw));
     ErrorPtr error(raw);
     if (!connection) {
       why = error ? error->message : "cannot connect to the system bus";
@@ -245,8 +246,8 @@ class LogindSessionReader {
     auto user = object_path_reply(call(kLogindPath, kManagerInterface, "GetUser",
                                        g_variant_new("(u)", static_cast<guint32>(getuid())), "(o)", why));
     if (!user) return false;
-    auto display = call(user->c_str(), kPropertiesInterface, "Get", g_variant_new("(ss)", kUserInterface, "Display"),
-                        "(v)", why);
+    auto display =
+        call(user->c_str(), kPropertiesInterface, "Get", g_variant_new("(ss)", kUserInterface, "Display"), "(v)", why);
     if (!display) return false;
     VariantPtr boxed(g_variant_get_child_value(display.get(), 0));
     VariantPtr value(g_variant_get_variant(boxed.get()));
@@ -266,13 +267,12 @@ class LogindSessionReader {
   }
 
   // Takes ownership of `args` (floating).
-  VariantPtr call(const char* path, const char* interface, const char* method, GVariant* args,
-                  const char* reply_type, std::string& why) {
+  VariantPtr call(const char* path, const char* interface, const char* method, GVariant* args, const char* reply_type,
+                  std::string& why) {
     GError* raw = nullptr;
-    GVariant* reply =
-        g_dbus_connection_call_sync(connection_.get(), kLogindName, path, interface, method, args,
-                                    G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs,
-                                    nullptr, &raw);
+    GVariant* reply = g_dbus_connection_call_sync(connection_.get(), kLogindName, path, interface, method, args,
+                                                  G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                  kCallTimeoutMs, nullptr, &raw);
     ErrorPtr error(raw);
     if (!reply) why = std::string(method) + ": " + (error ? error->message : "no reply");
     return VariantPtr(reply);

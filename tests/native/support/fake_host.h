@@ -37,9 +37,7 @@ class FakeWindow final : public platform::Window {
     ops.push_back(std::string("click_through:") + (on ? "1" : "0")), click_through = on;
   }
   void set_title(const std::string& t) override { ops.push_back("title:" + t); }
-  void set_position_logical(double x, double y) override {
-    ops.push_back("pos_logical:" + num(x) + "," + num(y));
-  }
+  void set_position_logical(double x, double y) override { ops.push_back("pos_logical:" + num(x) + "," + num(y)); }
   void set_position_physical(std::int32_t x, std::int32_t y) override {
     ops.push_back("pos_physical:" + std::to_string(x) + "," + std::to_string(y));
   }

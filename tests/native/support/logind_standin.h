@@ -27,9 +27,9 @@ class LogindStandin {
 
   // Which of the manager's ways to find the session succeed.
   struct Lookups {
-    bool by_id = true;             // GetSession(kSessionId)
-    bool by_pid = true;            // GetSessionByPID(this process)
-    bool by_user_display = true;   // GetUser(this user) -> Display
+    bool by_id = true;            // GetSession(kSessionId)
+    bool by_pid = true;           // GetSessionByPID(this process)
+    bool by_user_display = true;  // GetUser(this user) -> Display
   };
 
   // Starts the private bus; nothing serves login1 on it until serve().
@@ -43,7 +43,11 @@ class LogindStandin {
   ~LogindStandin() {
     if (loop_) {
       g_main_context_invoke(
-          context_, [](gpointer loop) -> gboolean { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; },
+          context_,
+          [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+          },
           loop_);
     }
     if (thread_.joinable()) thread_.join();
@@ -152,8 +156,8 @@ class LogindStandin {
     g_main_context_pop_thread_default(context_);
   }
 
-  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                        GVariant* args, GDBusMethodInvocation* invocation, gpointer self) {
+  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* args,
+                        GDBusMethodInvocation* invocation, gpointer self) {
     auto* me = static_cast<LogindStandin*>(self);
     std::lock_guard lock(me->mutex_);
     me->manager_calls_.emplace_back(method);
@@ -191,7 +195,8 @@ class LogindStandin {
     if (name == "Active") return g_variant_new_boolean(me->active_);
     if (name == "LockedHint") return g_variant_new_boolean(me->locked_);
     // Display: the user's graphical session, or none ("", "/").
-    return me->lookups_.by_user_display ? g_variant_new("(so)", kSessionId, kSessionPath) : g_variant_new("(so)", "", "/");
+    return me->lookups_.by_user_display ? g_variant_new("(so)", kSessionId, kSessionPath)
+                                        : g_variant_new("(so)", "", "/");
   }
 
   std::unique_ptr<ReportingChild> bus_;
