@@ -26,6 +26,13 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if ((node_major < 20)); then
+  echo "Node.js 20 or newer is needed for the page build (found $(node --version 2>/dev/null || echo none))." >&2
+  echo "Debian 12's own nodejs is 18; install Node.js 20 (for example from NodeSource) and run again." >&2
+  exit 1
+fi
+
 if [[ ! -x node_modules/.bin/vite || package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund
 fi
