@@ -138,3 +138,24 @@ TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
 
 }  // namespace
 }  // namespace app_lib
+
+namespace app_lib {
+namespace {
+
+// Defined last, so it runs last: it ends the shared web process on purpose.
+TEST_F(HostTest, PagesComeBackAfterTheWebProcessEnds) {
+  webkit_web_view_terminate_web_process(view("strip"));
+  for (const char* label : {"strip", "main"}) {
+    Json answer;
+    EXPECT_TRUE(spin_until(
+        [&] {
+          answer = invoke_from_page(view(label), "plugin:app|version", Json::object());
+          return answer.value("ok", false);
+        },
+        20s))
+        << label << ": " << answer.dump();
+  }
+}
+
+}  // namespace
+}  // namespace app_lib

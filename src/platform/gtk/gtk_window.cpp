@@ -119,6 +119,7 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
 
@@ -211,6 +212,24 @@ GtkWidget* GtkAppWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpoi
 void GtkAppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkAppWindow*>(data);
   if (event == WEBKIT_LOAD_STARTED && self->callbacks_.on_page_load) self->callbacks_.on_page_load(*self);
+}
+
+void GtkAppWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                             gpointer data) {
+  auto* self = static_cast<GtkAppWindow*>(data);
+  const char* how = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended";
+  // The pages share one web process: each window loads its page again, so a
+  // crash costs a moment, not the program. A page that keeps crashing at once
+  // is not reloaded in a loop.
+  const gint64 now = g_get_monotonic_time();
+  if (self->last_reload_us_ != 0 && now - self->last_reload_us_ < 10 * G_USEC_PER_SEC) {
+    log::error(kTarget,
+               "the web process of window " + self->label() + " " + how + " again; not loading its page again");
+    return;
+  }
+  self->last_reload_us_ = now;
+  log::error(kTarget, "the web process of window " + self->label() + " " + how + "; loading its page again");
+  webkit_web_view_load_uri(view, self->page_url_.c_str());
 }
 
 gboolean GtkAppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {

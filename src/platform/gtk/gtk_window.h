@@ -78,12 +78,14 @@ class GtkAppWindow final : public Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   void apply_click_through();
   void apply_fixed_size(int width, int height);
   void center_on_display();
 
   config::WindowConfig cfg_;
   std::string page_url_;
+  gint64 last_reload_us_ = 0;  // monotonic time of the last reload after a web process ended
   Callbacks callbacks_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
