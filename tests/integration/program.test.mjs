@@ -49,7 +49,8 @@ test('log: user-only folder and file, UTC line form; a second launch hands over 
   const before = readFileSync(logFile, 'utf8');
   for (const line of before.trim().split('\n')) assert.match(line, linePattern);
 
-  const windowsBefore = windowsOf(run.child.pid).length;
+  const titles = () => windowsOf(run.child.pid).map((w) => w.name).filter(Boolean).sort();
+  const titlesBefore = titles();
   const second = await runToEnd(home, ['chronodeck://open?x=1|2', 'a|b', '']);
   assert.equal(second.code, 0, second.stderr);
   assert.equal(second.stdout, '', 'the second launch logged');
@@ -60,7 +61,7 @@ test('log: user-only folder and file, UTC line form; a second launch hands over 
   });
   assert.ok(after, 'the running instance did not receive the hand-off');
   assert.equal(after.match(/Chronodeck 3\.1\.0 started/g).length, 1);
-  assert.equal(windowsOf(run.child.pid).length, windowsBefore);
+  assert.deepEqual(titles(), titlesBefore, 'the hand-off changed the windows');
   assert.equal(run.child.exitCode, null, 'the first instance ended');
 });
 
