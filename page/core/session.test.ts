@@ -186,3 +186,36 @@ describe('mirror visibility', () => {
     expect(requests()).toBe(2);
   });
 });
+
+describe('refreshing a hidden mirror', () => {
+  it('asks the owner once and takes the state that answers, then stops listening', async () => {
+    vi.stubGlobal('document', { hidden: true, addEventListener: () => undefined });
+    const platform = await import('../platform');
+    const unlistened = vi.fn();
+    vi.mocked(platform.listen).mockImplementation(async (event: string, handler: (payload: unknown) => void) => {
+      bus.handlers.set(event, [handler]);
+      return () => {
+        unlistened(event);
+        bus.handlers.delete(event);
+      };
+    });
+    const { startSession, refreshViewState } = await import('./session');
+    const store = await import('./store');
+    await startSession('mirror');
+    const refreshed = refreshViewState();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.emitted.filter((e) => e.event === 'vx:request')).toHaveLength(1);
+    bus.deliver('vx:state', { ...store.initialViewState(), connection: 'online' });
+    await refreshed;
+    expect(store.getViewState().connection).toBe('online');
+    expect(unlistened).toHaveBeenCalledWith('vx:state');
+  });
+
+  it('gives up after the wait when no owner answers', async () => {
+    const { startSession, refreshViewState } = await import('./session');
+    await startSession('mirror');
+    const refreshed = refreshViewState(500);
+    await vi.advanceTimersByTimeAsync(500);
+    await expect(refreshed).resolves.toBeUndefined();
+  });
+});

@@ -170,6 +170,35 @@ async function startMirror(): Promise<void> {
   if (wanted()) await follow();
 }
 
+/** How long `refreshViewState` waits for the owner at most. */
+const refreshWaitMs = 500;
+
+/**
+ * Brings this window's state up to date now, also while the window is hidden
+ * (hidden windows do not follow the once-a-second state): a view that is about
+ * to be shown and measures its content calls it first. Resolves when a fresh
+ * state has arrived, or after a short wait; the owner's state is always current.
+ */
+export async function refreshViewState(timeoutMs: number = refreshWaitMs): Promise<void> {
+  if (viewStore.role() === 'owner' || !insideFramework) return;
+  let stop: (() => void) | null = null;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  await new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, timeoutMs);
+    void listen<unknown>(stateEvent, (payload, raw) => {
+      viewStore.receive(payload, raw);
+      // A hidden window's views do not re-render on their own; this one asked.
+      viewStore.notify();
+      resolve();
+    }).then((unlisten) => {
+      stop = unlisten;
+      void emitEvent(requestEvent, {}).catch(() => undefined);
+    });
+  });
+  if (timer !== null) clearTimeout(timer);
+  (stop as (() => void) | null)?.();
+}
+
 /** Starts the window as owner or mirror; the page's bootstrap calls it once. */
 export function startSession(role: WindowRole): Promise<void> {
   return role === 'owner' ? startOwner() : startMirror();
