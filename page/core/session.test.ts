@@ -140,20 +140,26 @@ describe('mirror start', () => {
   });
 });
 
+/** Makes `listen` keep one handler per event and record each unlisten. */
+async function recordUnlisten() {
+  const platform = await import('../platform');
+  const unlistened = vi.fn();
+  vi.mocked(platform.listen).mockImplementation(async (event: string, handler: (payload: unknown) => void) => {
+    bus.handlers.set(event, [handler]);
+    return () => {
+      unlistened(event);
+      bus.handlers.delete(event);
+    };
+  });
+  return unlistened;
+}
+
 describe('mirror visibility', () => {
   it('follows the state only while shown and read by a view, and asks for a fresh one when it starts', async () => {
     const listeners: (() => void)[] = [];
     const doc = { hidden: true, addEventListener: (_: string, cb: () => void) => listeners.push(cb) };
     vi.stubGlobal('document', doc);
-    const platform = await import('../platform');
-    const unlistened = vi.fn();
-    vi.mocked(platform.listen).mockImplementation(async (event: string, handler: (payload: unknown) => void) => {
-      bus.handlers.set(event, [handler]);
-      return () => {
-        unlistened(event);
-        bus.handlers.delete(event);
-      };
-    });
+    const unlistened = await recordUnlisten();
     const { startSession } = await import('./session');
     const store = await import('./store');
     const stopReading = store.subscribeViewState(() => undefined);
@@ -190,15 +196,7 @@ describe('mirror visibility', () => {
 describe('refreshing a hidden mirror', () => {
   it('asks the owner once and takes the state that answers, then stops listening', async () => {
     vi.stubGlobal('document', { hidden: true, addEventListener: () => undefined });
-    const platform = await import('../platform');
-    const unlistened = vi.fn();
-    vi.mocked(platform.listen).mockImplementation(async (event: string, handler: (payload: unknown) => void) => {
-      bus.handlers.set(event, [handler]);
-      return () => {
-        unlistened(event);
-        bus.handlers.delete(event);
-      };
-    });
+    const unlistened = await recordUnlisten();
     const { startSession, refreshViewState } = await import('./session');
     const store = await import('./store');
     await startSession('mirror');
