@@ -49,7 +49,10 @@ test('log: user-only folder and file, UTC line form; a second launch hands over 
   const before = readFileSync(logFile, 'utf8');
   for (const line of before.trim().split('\n')) assert.match(line, linePattern);
 
-  const titles = () => windowsOf(run.child.pid).map((w) => w.name).filter(Boolean).sort();
+  // The program's own windows (the toolkit and the web engine add helper windows of their own).
+  const tableTitles = new Set(['Chronodeck', 'hotspot', 'panel', 'Odeslat tento úkol', 'Odeslat do worklogů',
+    'Přidat požadavek', 'Nastavení', 'Nová verze', 'alert']);
+  const titles = () => windowsOf(run.child.pid).map((w) => w.name).filter((n) => tableTitles.has(n)).sort();
   const titlesBefore = titles();
   const second = await runToEnd(home, ['chronodeck://open?x=1|2', 'a|b', '']);
   assert.equal(second.code, 0, second.stderr);
