@@ -6,6 +6,10 @@ import { readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'n
 import { join } from 'node:path';
 import { makeHome, start, stop, runToEnd, windowsOf, waitFor } from './program.mjs';
 
+// The program's own windows (the toolkit and the web engine add helper windows of their own).
+const tableTitles = new Set(['Chronodeck', 'hotspot', 'panel', 'Odeslat tento úkol', 'Odeslat do worklogů',
+  'Přidat požadavek', 'Nastavení', 'Nová verze', 'alert']);
+
 const linePattern = /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]]+\]\[(INFO|WARN|ERROR)\] /;
 
 test('start: only the strip and the hotspot show, on top, centred at the top edge', async (t) => {
@@ -15,7 +19,7 @@ test('start: only the strip and the hotspot show, on top, centred at the top edg
   t.after(() => stop(run));
   assert.equal(await run.started, true, run.err());
   const visible = await waitFor(() => {
-    const shown = windowsOf(run.child.pid).filter((w) => w.viewable && w.name);
+    const shown = windowsOf(run.child.pid).filter((w) => w.viewable && tableTitles.has(w.name));
     return shown.length >= 2 ? shown : null;
   });
   assert.ok(visible, 'no visible windows');
@@ -49,9 +53,6 @@ test('log: user-only folder and file, UTC line form; a second launch hands over 
   const before = readFileSync(logFile, 'utf8');
   for (const line of before.trim().split('\n')) assert.match(line, linePattern);
 
-  // The program's own windows (the toolkit and the web engine add helper windows of their own).
-  const tableTitles = new Set(['Chronodeck', 'hotspot', 'panel', 'Odeslat tento úkol', 'Odeslat do worklogů',
-    'Přidat požadavek', 'Nastavení', 'Nová verze', 'alert']);
   const titles = () => windowsOf(run.child.pid).map((w) => w.name).filter((n) => tableTitles.has(n)).sort();
   const titlesBefore = titles();
   const second = await runToEnd(home, ['chronodeck://open?x=1|2', 'a|b', '']);
