@@ -19,22 +19,30 @@ export function makeHome() {
   };
   mkdirSync(env.XDG_RUNTIME_DIR, { recursive: true });
   chmodSync(env.XDG_RUNTIME_DIR, 0o700);
+  const runs = [];
   return {
     root,
     env,
+    runs,
     logDir: join(env.XDG_DATA_HOME, 'cz.quorvex.chronodeck', 'logs'),
-    cleanup: () => rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }),
+    // Ends every program started in this home first: they write into it.
+    cleanup: async () => {
+      for (const run of runs) await stop(run);
+      rmSync(root, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    },
   };
 }
 
 /** Starts the program; resolves once it has logged its start (or ended). */
 export function start(home, args = []) {
-  const child = spawn(binary, args, { env: home.env, stdio: ['ignore', 'pipe', 'pipe'] });
+  // Its own process group, so the web engine's helper processes end with it.
+  const child = spawn(binary, args, { env: home.env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
   let stdout = '';
   let stderr = '';
   child.stdout.on('data', (d) => (stdout += d));
   child.stderr.on('data', (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+  home.runs.push({ child, exited });
   let ended = false;
   exited.then(() => (ended = true));
   const started = new Promise((resolve) => {
@@ -48,18 +56,33 @@ export function start(home, args = []) {
   return { child, exited, started, out: () => stdout, err: () => stderr };
 }
 
-/** Ends a started program and waits for it (before its folders are removed). */
+function signalGroup(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // the group is gone already
+  }
+}
+
+/** Ends a started program and its helper processes, and waits (before its folders are removed). */
 export async function stop(run) {
-  if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill('SIGKILL');
-  await run.exited;
+  if (run.child.exitCode === null && run.child.signalCode === null) {
+    signalGroup(run.child, 'SIGTERM');
+    const timer = setTimeout(() => signalGroup(run.child, 'SIGKILL'), 3000);
+    await run.exited;
+    clearTimeout(timer);
+  }
+  signalGroup(run.child, 'SIGKILL');
+  await sleep(200);
 }
 
 /** Runs the program to its end (a second launch, a failing start). */
 export function runToEnd(home, args = [], timeoutMs = 20000) {
   const run = start(home, args);
-  const timer = setTimeout(() => run.child.kill('SIGKILL'), timeoutMs);
-  return run.exited.then((result) => {
+  const timer = setTimeout(() => signalGroup(run.child, 'SIGKILL'), timeoutMs);
+  return run.exited.then(async (result) => {
     clearTimeout(timer);
+    signalGroup(run.child, 'SIGKILL');
     return { ...result, stdout: run.out(), stderr: run.err() };
   });
 }

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeHome, start, stop, runToEnd, windowsOf, waitFor } from './program.mjs';
+import { makeHome, start, runToEnd, windowsOf, waitFor } from './program.mjs';
 
 // The program's own windows (the toolkit and the web engine add helper windows of their own).
 const tableTitles = new Set(['Chronodeck', 'hotspot', 'panel', 'Odeslat tento úkol', 'Odeslat do worklogů',
@@ -16,7 +16,6 @@ test('start: only the strip and the hotspot show, on top, centred at the top edg
   const home = makeHome();
   t.after(home.cleanup);
   const run = start(home);
-  t.after(() => stop(run));
   assert.equal(await run.started, true, run.err());
   const visible = await waitFor(() => {
     const shown = windowsOf(run.child.pid).filter((w) => w.viewable && tableTitles.has(w.name));
@@ -45,7 +44,6 @@ test('log: user-only folder and file, UTC line form; a second launch hands over 
   const home = makeHome();
   t.after(home.cleanup);
   const run = start(home);
-  t.after(() => stop(run));
   assert.equal(await run.started, true, run.err());
   const logFile = join(home.logDir, 'Chronodeck.log');
   assert.equal(statSync(home.logDir).mode & 0o777, 0o700);
@@ -73,9 +71,8 @@ test('a termination request ends the program with code 0', async (t) => {
   const home = makeHome();
   t.after(home.cleanup);
   const run = start(home);
-  t.after(() => stop(run));
   assert.equal(await run.started, true, run.err());
-  run.child.kill('SIGTERM');
+  process.kill(run.child.pid, 'SIGTERM');
   const { code } = await run.exited;
   assert.equal(code, 0);
   assert.match(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8'), /\[INFO\] Chronodeck stopped/);
@@ -97,7 +94,6 @@ test('an active log file of exactly 5,000,000 bytes is rotated at start', async 
   mkdirSync(home.logDir, { recursive: true, mode: 0o700 });
   writeFileSync(join(home.logDir, 'Chronodeck.log'), 'x'.repeat(5_000_000), { mode: 0o600 });
   const run = start(home);
-  t.after(() => stop(run));
   assert.equal(await run.started, true, run.err());
   const rotated = readdirSync(home.logDir).filter((n) => /^Chronodeck_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.log$/.test(n));
   assert.equal(rotated.length, 1);
