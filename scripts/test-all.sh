@@ -4,9 +4,17 @@
 # headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-deps.sh
 
-step() { printf '\n=== %s ===\n' "$*"; }
+current="setup"
+step() {
+  current="$*"
+  printf '\n=== %s ===\n' "$*"
+}
+# A failing step ends the run with a summary line naming it.
+trap 'status=$?; if ((status != 0)); then printf "\nTests FAILED in step: %s (exit %d)\n" "$current" "$status"; fi' EXIT
+
+step "Set up (missing packages)"
+scripts/setup-deps.sh
 
 step "Typecheck the page"
 npx --no-install tsc --noEmit -p tsconfig.json
