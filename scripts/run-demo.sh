@@ -14,6 +14,8 @@ if [[ -z ${CHRONODECK_DEMO_INNER:-} ]]; then
     echo "No X display: running under a private Xvfb (nothing will be visible)."
     exec env CHRONODECK_DEMO_INNER=1 tests/run-with-keyring.sh tests/with-display.sh "$0"
   fi
+  # The private keyring session moves HOME; the display's credentials stay where they are.
+  export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
   exec env CHRONODECK_DEMO_INNER=1 tests/run-with-keyring.sh "$0"
 fi
 
