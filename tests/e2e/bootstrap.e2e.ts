@@ -1,34 +1,22 @@
 // Which view and which role each window's page starts with.
-import type { Browser } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
   builtPageDir,
   FakeHost,
-  launchBrowser,
+  usePageBrowser,
   openPlainPage,
   startPageServer,
   viewSelector,
-  type PageServer,
 } from './harness';
 
-let browser: Browser;
-let server: PageServer;
+const shared = usePageBrowser(() => startPageServer(builtPageDir()));
 
-beforeAll(async () => {
-  server = await startPageServer(builtPageDir());
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 describe('inside the program', () => {
   let host: FakeHost;
 
   beforeEach(async () => {
-    host = await FakeHost.start(browser, server.origin);
+    host = await FakeHost.start(shared.browser, shared.origin);
   });
 
   afterEach(async () => {
@@ -90,7 +78,7 @@ describe('inside the program', () => {
 
 describe('in a plain browser', () => {
   it('renders the panel view for win=panel and touches no host', async () => {
-    const { context, page, pageErrors } = await openPlainPage(browser, server.origin, { query: 'win=panel' });
+    const { context, page, pageErrors } = await openPlainPage(shared.browser, shared.origin, { query: 'win=panel' });
     try {
       await page.locator(viewSelector('PanelWindow')).waitFor();
       await expect(page.evaluate(() => '__CHRONODECK_IPC__' in window)).resolves.toBe(false);

@@ -1,22 +1,12 @@
 // The development preview in an ordinary browser: desk, strip, panel on hover, pin, add dialog.
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { builtPageDir, launchBrowser, openPlainPage, startPageServer, viewSelector, type PageServer } from './harness';
+import type { BrowserContext, Page } from 'playwright-core';
+import { afterEach, describe, expect, it } from 'vitest';
+import { builtPageDir, usePageBrowser, openPlainPage, startPageServer, viewSelector } from './harness';
 
-let browser: Browser;
-let server: PageServer;
+const shared = usePageBrowser(() => startPageServer(builtPageDir()));
 let context: BrowserContext | undefined;
 let pageErrors: string[] = [];
 
-beforeAll(async () => {
-  server = await startPageServer(builtPageDir());
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 afterEach(async () => {
   expect(pageErrors).toEqual([]);
@@ -25,7 +15,7 @@ afterEach(async () => {
 });
 
 async function openPreview(settings?: Record<string, unknown>): Promise<Page> {
-  const opened = await openPlainPage(browser, server.origin, { settings });
+  const opened = await openPlainPage(shared.browser, shared.origin, { settings });
   context = opened.context;
   pageErrors = opened.pageErrors;
   return opened.page;

@@ -1,29 +1,19 @@
 // The fake program itself, seen from the page's own platform module: later flows rely on
 // its answers, rejections and event routing behaving like the native side.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { FakeHost, launchBrowser, repoRoot, startPageDevServer, type DevServer } from './harness';
+import type { Page } from 'playwright-core';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { FakeHost, usePageBrowser, repoRoot, startPageDevServer } from './harness';
 
 type Platform = typeof import('../../page/platform');
 declare const platform: Platform;
 declare const received: Array<[string, unknown]>;
 
-let browser: Browser;
-let server: DevServer;
+const shared = usePageBrowser(() => startPageDevServer(repoRoot));
 let host: FakeHost;
 
-beforeAll(async () => {
-  server = await startPageDevServer(repoRoot);
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 beforeEach(async () => {
-  host = await FakeHost.start(browser, server.origin, {
+  host = await FakeHost.start(shared.browser, shared.origin, {
     http_request: (args) => ({ status: 200, body: `echo ${String(args.url)}` }),
     secret_get: () => {
       throw new Error('no such secret');

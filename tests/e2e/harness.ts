@@ -3,6 +3,7 @@
 import { resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 import { actionTimeoutMs } from './fake_host';
 
 export { startPageDevServer, type DevServer } from './dev_server';
@@ -72,3 +73,26 @@ export function themeProperty(page: Page, name: string): Promise<string> {
 /** A window's view. The views mark their root with `data-view` and the view's name. */
 export const viewSelector = (name: string): string => `[data-view="${name}"]`;
 
+/** The browser and page server that one test file shares. */
+export interface PageBrowser {
+  browser: Browser;
+  /** The page server's origin, e.g. "http://127.0.0.1:41234". */
+  origin: string;
+}
+
+/** Starts Chromium and a page server before the file's tests and stops both after them. */
+export function usePageBrowser(startServer: () => Promise<{ origin: string; close(): Promise<void> }>): PageBrowser {
+  const shared = {} as PageBrowser;
+  let server: { close(): Promise<void> } | undefined;
+  beforeAll(async () => {
+    const started = await startServer();
+    server = started;
+    shared.origin = started.origin;
+    shared.browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await shared.browser?.close();
+    await server?.close();
+  });
+  return shared;
+}

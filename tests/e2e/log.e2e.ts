@@ -1,22 +1,11 @@
 // The page's log lines reach the native log command through the on-demand log module.
 // No view logs on its own yet, so the flow calls the log functions of the page it runs in
 // (served by the development server, where page modules can be imported by path).
-import type { Browser } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { FakeHost, launchBrowser, repoRoot, startPageDevServer, type DevServer } from './harness';
+import { describe, expect, it } from 'vitest';
+import { FakeHost, usePageBrowser, repoRoot, startPageDevServer } from './harness';
 
-let browser: Browser;
-let server: DevServer;
+const shared = usePageBrowser(() => startPageDevServer(repoRoot));
 
-beforeAll(async () => {
-  server = await startPageDevServer(repoRoot);
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 // A page module by its path; written as text so the test runner leaves the import to the page.
 declare function pageModule(path: string): Promise<typeof import('../../page/core/log')>;
@@ -24,7 +13,7 @@ const definePageModule = "window.pageModule = (path) => import(path)";
 
 describe('log forwarding', () => {
   it('sends logWarn to plugin:log|log at level 4 with the joined line', async () => {
-    const host = await FakeHost.start(browser, server.origin);
+    const host = await FakeHost.start(shared.browser, shared.origin);
     try {
       const page = await host.openWindow('strip');
       await page.evaluate(definePageModule);
@@ -46,7 +35,7 @@ describe('log forwarding', () => {
   });
 
   it('keeps the page working when the native side refuses the line', async () => {
-    const host = await FakeHost.start(browser, server.origin, {
+    const host = await FakeHost.start(shared.browser, shared.origin, {
       'plugin:log|log': () => {
         throw new Error('invalid log level');
       },

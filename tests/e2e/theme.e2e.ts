@@ -1,7 +1,7 @@
 // The two colour themes of the style sheet, as the engine resolves them.
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { builtPageDir, launchBrowser, openPlainPage, startPageServer, themeProperty, type PageServer } from './harness';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
+import { builtPageDir, usePageBrowser, openPlainPage, startPageServer, themeProperty } from './harness';
 
 const dark: Record<string, string> = {
   '--surface': 'rgba(22, 26, 32, .6)',
@@ -47,18 +47,8 @@ const light: Record<string, string> = {
   '--desk': 'radial-gradient(150% 110% at 50% -20%, #f6f8fc, #dde3ec)',
 };
 
-let browser: Browser;
-let server: PageServer;
+const shared = usePageBrowser(() => startPageServer(builtPageDir()));
 
-beforeAll(async () => {
-  server = await startPageServer(builtPageDir());
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
 
 async function resolvedTheme(page: Page): Promise<Record<string, string>> {
   const entries = await Promise.all(Object.keys(dark).map(async (name) => [name, await themeProperty(page, name)]));
@@ -66,7 +56,7 @@ async function resolvedTheme(page: Page): Promise<Record<string, string>> {
 }
 
 async function withPage(settings: Record<string, unknown> | undefined, body: (page: Page) => Promise<void>): Promise<void> {
-  const { context, page, pageErrors } = await openPlainPage(browser, server.origin, { query: 'win=strip', settings });
+  const { context, page, pageErrors } = await openPlainPage(shared.browser, shared.origin, { query: 'win=strip', settings });
   try {
     await body(page);
     expect(pageErrors).toEqual([]);
