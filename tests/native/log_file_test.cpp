@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace app_lib::log {
 namespace {
 
@@ -20,17 +22,8 @@ using namespace std::chrono;
 
 constexpr std::uint64_t L = 5'000'000;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "chronodeck-log-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("chronodeck-log") {}
 };
 
 // The rotation time every case sees: 14:05:09 UTC on 3 March 2026.
@@ -164,12 +157,7 @@ mode_t mode_of(const fs::path& p) {
   return st.st_mode & 07777;
 }
 
-// Restores the process's file-creation mask when a test ends.
-struct UmaskScope {
-  mode_t saved;
-  explicit UmaskScope(mode_t mask) : saved(::umask(mask)) {}
-  ~UmaskScope() { ::umask(saved); }
-};
+using testing::UmaskScope;
 
 TEST(RotatingLogFile, FoldersAndFilesAreUserOnlyWhateverTheUmask) {
   UmaskScope permissive(0);

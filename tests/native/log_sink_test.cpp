@@ -9,24 +9,17 @@
 #include <vector>
 
 #include "log/log.h"
+#include "support/temp_dir.h"
 
 namespace app_lib::log {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "chronodeck-sink-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = tmpl;
-  }
-  ~TempDir() {
-    close_log_file();
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+// The log file is closed before its folder goes.
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("chronodeck-sink") {}
+  ~TempDir() { close_log_file(); }
 };
 
 std::string read_text(const fs::path& p) {
@@ -54,12 +47,12 @@ bool has_stamp(std::string_view line) {
 
 TEST(LogSink, RecordsBeforeTheFileOpensGoToStandardOutputOnly) {
   TempDir dir;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   info("app", "before");
   ASSERT_EQ(open_log_file(dir.path / "logs"), std::nullopt);
   info("app", "after");
   close_log_file();
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
 
   EXPECT_NE(out.find("[app][INFO] before\n"), std::string::npos);
   EXPECT_NE(out.find("[app][INFO] after\n"), std::string::npos);
@@ -71,13 +64,13 @@ TEST(LogSink, RecordsBeforeTheFileOpensGoToStandardOutputOnly) {
 TEST(LogSink, FileAndStandardOutputGetTheSameLinesAndNoDebugOrTrace) {
   TempDir dir;
   ASSERT_EQ(open_log_file(dir.path), std::nullopt);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   write(Level::Trace, "t", "trace record");
   write(Level::Debug, "t", "debug record");
   info("t", "one");
   warn("t", "two");
   error("t", "three\n  at stack");
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   close_log_file();
 
   const std::string file = read_text(dir.path / kLogFileName);
@@ -98,16 +91,16 @@ TEST(LogSink, AFolderThatCannotBeMadeIsReportedAndLoggingGoesOn) {
   const auto failure = open_log_file(dir.path / "file" / "logs");
   ASSERT_TRUE(failure.has_value());
   EXPECT_FALSE(failure->empty());
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   info("t", "still here");
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("still here"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStdout().find("still here"), std::string::npos);
 }
 
 TEST(LogSink, RecordsFromManyThreadsNeverInterleave) {
   TempDir dir;
   ASSERT_EQ(open_log_file(dir.path), std::nullopt);
   constexpr int kThreads = 8, kRecords = 200;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   {
     std::vector<std::jthread> threads;
     for (int t = 0; t < kThreads; ++t)
@@ -116,7 +109,7 @@ TEST(LogSink, RecordsFromManyThreadsNeverInterleave) {
         for (int i = 0; i < kRecords; ++i) info("worker", message);
       });
   }
-  testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStdout();
   close_log_file();
 
   const auto lines = lines_of(read_text(dir.path / kLogFileName));

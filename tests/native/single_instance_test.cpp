@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "shell/handoff_message.h"
+#include "support/temp_dir.h"
 
 namespace app_lib::platform {
 namespace {
@@ -30,17 +31,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kId = "cz.quorvex.chronodeck";
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "cd-si-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path = tmpl;  // mkdtemp makes it 0700
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct TempDir : testing::TempDir {
+  TempDir() : testing::TempDir("cd-si") {}
   fs::path socket() const { return path / (std::string(kId) + "-sic.sock"); }
   fs::path lock() const { return path / (std::string(kId) + "-sim.lock"); }
 };
@@ -329,11 +321,7 @@ TEST(SingleInstance, OnlyAPeerOfTheSameUserIsTrusted) {
   ::close(pair[1]);
 }
 
-struct UmaskScope {
-  mode_t saved;
-  explicit UmaskScope(mode_t mask) : saved(::umask(mask)) {}
-  ~UmaskScope() { ::umask(saved); }
-};
+using testing::UmaskScope;
 
 TEST(SingleInstance, TheRuntimeFolderMustBeTheUsersAlone) {
   UmaskScope permissive(0);
