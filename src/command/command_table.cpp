@@ -51,7 +51,6 @@ constexpr std::array<CommandSpec, 33> kCommands = {{
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
 
 const CommandSpec* find_command(std::string_view name) {
   for (const auto& spec : kCommands) {

@@ -1,7 +1,6 @@
 #pragma once
 // The program's own native commands: name, where the body runs, and the body.
 // The dispatcher is derived from this one table.
-#include <span>
 #include <string_view>
 
 #include "command/command_env.h"
@@ -19,7 +18,6 @@ struct CommandSpec {
   CommandBody body;
 };
 
-std::span<const CommandSpec> command_table();
 // Exact, case-sensitive match; nullptr when the name is not a command.
 const CommandSpec* find_command(std::string_view name);
 

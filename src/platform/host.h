@@ -50,7 +50,6 @@ class Window {
   virtual void hide() = 0;
   virtual void focus() = 0;
   virtual void unminimize() = 0;
-  virtual void close_request() = 0;  // hides: windows are never destroyed
   virtual void set_always_on_top(bool on) = 0;
   virtual void set_click_through(bool on) = 0;
   virtual void set_title(const std::string& title) = 0;

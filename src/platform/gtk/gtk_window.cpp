@@ -294,7 +294,6 @@ void GtkAppWindow::focus() {
   if (gtk_widget_get_visible(window_)) gtk_window_present(GTK_WINDOW(window_));
 }
 void GtkAppWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
-void GtkAppWindow::close_request() { hide(); }
 
 void GtkAppWindow::set_always_on_top(bool on) {
   always_on_top_ = on;

@@ -45,7 +45,6 @@ class GtkAppWindow final : public Window {
   void hide() override;
   void focus() override;
   void unminimize() override;
-  void close_request() override;
   void set_always_on_top(bool on) override;
   void set_click_through(bool on) override;
   void set_title(const std::string& title) override;

@@ -31,7 +31,6 @@ class FakeWindow final : public platform::Window {
   void hide() override { ops.push_back("hide"), visible = false; }
   void focus() override { ops.push_back("focus"); }
   void unminimize() override { ops.push_back("unminimize"); }
-  void close_request() override { hide(); }
   void set_always_on_top(bool on) override { ops.push_back(std::string("on_top:") + (on ? "1" : "0")), on_top = on; }
   void set_click_through(bool on) override {
     ops.push_back(std::string("click_through:") + (on ? "1" : "0")), click_through = on;
