@@ -2,12 +2,16 @@
 # Runs a command with a private X server (Xvfb, 1920x1080) and a window manager
 # (openbox, for keep-above and focus), then stops both.
 set -euo pipefail
-for n in $(seq 90 140); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-done
-: "${display:?no free X display number}"
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display number itself and writes it to the given fd, so
+# several runs on one machine never race for the same number.
+fifo_dir=$(mktemp -d)
+mkfifo "$fifo_dir/displayfd"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fifo_dir/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
+read -r -t 20 number <"$fifo_dir/displayfd" || true
+rm -rf "$fifo_dir"
+: "${number:?Xvfb did not start}"
+display=":$number"
 cleanup() {
   [[ -n ${wm_pid:-} ]] && kill "$wm_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
