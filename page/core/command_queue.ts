@@ -22,6 +22,8 @@ export interface CommandQueue<C> {
   flush(): void;
   /** Throws the held-back commands away unsent. */
   dropHeld(): void;
+  /** Throws away unsent the held-back commands whose key `drop` picks; the others keep waiting. */
+  dropHeldWhere(drop: (key: string) => boolean): void;
   /** True when nothing is on the way and nothing is held back. */
   idle(): boolean;
   /** Flushes, then waits until everything has settled or `timeoutMs` has passed; true when it settled. */
@@ -75,6 +77,10 @@ export function createCommandQueue<C>(deps: CommandQueueDeps<C>): CommandQueue<C
     dropHeld() {
       cancelQuiet();
       held.clear();
+    },
+    dropHeldWhere(drop) {
+      for (const key of [...held.keys()]) if (drop(key)) held.delete(key);
+      if (held.size === 0) cancelQuiet();
     },
     idle: () => unfinished === 0 && held.size === 0,
     async drain(timeoutMs) {

@@ -43,6 +43,14 @@ export interface Owner {
   flushPendingCommands(): void;
   /** Sends held-back edits now and waits (at most `timeoutMs`) until every command has settled. */
   flushPendingEdits(timeoutMs: number): Promise<boolean>;
+  /**
+   * Readies the timer for a time submission of these items: sends every
+   * held-back edit and waits for it (at most `timeoutMs`), then throws away
+   * what is still held back for the items and ignores their edits until
+   * `endSubmission`, so no late edit can put back time that is being logged.
+   */
+  beginSubmission(itemIds: readonly number[], timeoutMs: number): Promise<boolean>;
+  endSubmission(itemIds: readonly number[]): void;
   storeDayEdits(kind: DayEditKind, days: Record<string, number>): void;
   dayEdit(kind: DayEditKind): DayEdit | undefined;
   dropDayEdit(kind: DayEditKind): void;
@@ -61,6 +69,14 @@ function userKey(id: unknown): string | null {
   return typeof id === 'object' ? JSON.stringify(id) : String(id);
 }
 
+/** How long the edits of submitted items stay ignored when the end of the submission is never heard. */
+export const submissionHoldMs = 180_000;
+
+/** The item id of a held-back edit's key ("held:12" gives 12). */
+function itemOfKey(key: string): number {
+  return Number(key.slice(key.indexOf(':') + 1));
+}
+
 function isStoppedTimer(timer: TimerSnapshot): boolean {
   return timer.paused || !timer.items.some((i) => i.status === 'active');
 }
@@ -76,6 +92,10 @@ export function createOwner(deps: OwnerDeps): Owner {
   let error: string | null = null;
   const dayEdits: Partial<Record<DayEditKind, DayEdit>> = {};
   const pendingPatches = new Map<number, ItemPatch>();
+  // Items being submitted, with the local time until which their edits are ignored.
+  const submitting = new Map<number, number>();
+  const isSubmitting = (itemId: unknown): boolean =>
+    typeof itemId === 'number' && (submitting.get(itemId) ?? -Infinity) > deps.now();
   // Advanced on sign-out and on a change of user: answers to requests made
   // before are no longer about the timer the view shows.
   let epoch = 0;
@@ -213,9 +233,10 @@ export function createOwner(deps: OwnerDeps): Owner {
     },
     enqueueCommand: (command) => queue.enqueue(command),
     optimisticCommand(key, command, patches) {
-      if (!received) return;
+      if (!received || isSubmitting(command.itemId)) return;
       let next = extrapolateTimer(received, deps.now());
       for (const [itemId, fields] of patches) {
+        if (isSubmitting(itemId)) continue;
         next = patchItem(next, itemId, fields);
         pendingPatches.set(itemId, { ...pendingPatches.get(itemId), ...fields });
       }
@@ -225,6 +246,19 @@ export function createOwner(deps: OwnerDeps): Owner {
     },
     flushPendingCommands: () => queue.flush(),
     flushPendingEdits: (timeoutMs) => queue.drain(timeoutMs),
+    async beginSubmission(itemIds, timeoutMs) {
+      const settled = await queue.drain(timeoutMs);
+      const until = deps.now() + submissionHoldMs;
+      for (const id of itemIds) {
+        submitting.set(id, until);
+        pendingPatches.delete(id);
+      }
+      queue.dropHeldWhere((key) => isSubmitting(itemOfKey(key)));
+      return settled;
+    },
+    endSubmission(itemIds) {
+      for (const id of itemIds) submitting.delete(id);
+    },
     storeDayEdits(kind, days) {
       const view = deps.view.get();
       const shown = kind === 'idle' ? view.idleDays : kind === 'away' ? view.awayDays : view.pauseDays;

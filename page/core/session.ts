@@ -35,6 +35,14 @@ const flushWaitMs = 2_000;
 export const flushEditsEvent = 'vx:flush-edits';
 /** The owner's answer once those edits have settled. */
 export const editsFlushedEvent = 'vx:edits-flushed';
+/** A time submission of these items has ended; their edits count again. */
+export const submitEndEvent = 'vx:submit-end';
+
+/** Item ids of a submission as another window sent them; null when they are not a list of ids. */
+export function submittedItemIds(value: unknown): number[] | null {
+  if (!Array.isArray(value) || value.length > 10_000) return null;
+  return value.every((id) => Number.isSafeInteger(id)) ? (value as number[]) : null;
+}
 
 function pageStorage(): DeviceIdStorage | null {
   try {
@@ -92,9 +100,15 @@ async function startOwner(): Promise<void> {
   await listen<unknown>('away-secs', (secs) => presence.awaySeconds(secs as number));
   await listen(connectEvent, () => liveClient?.reconnect());
   await listen(signOutEvent, () => liveClient?.stop());
-  await listen<{ token?: unknown }>(flushEditsEvent, (payload) => {
-    const token = typeof payload === 'object' && payload !== null ? payload.token : null;
-    void owner.flushPendingEdits(flushWaitMs).then(() => emitEvent(editsFlushedEvent, { token }).catch(() => undefined));
+  await listen<{ token?: unknown; submitting?: unknown }>(flushEditsEvent, (payload) => {
+    const fields = typeof payload === 'object' && payload !== null ? payload : {};
+    const items = submittedItemIds(fields.submitting);
+    const flushed = items ? owner.beginSubmission(items, flushWaitMs) : owner.flushPendingEdits(flushWaitMs);
+    void flushed.then(() => emitEvent(editsFlushedEvent, { token: fields.token }).catch(() => undefined));
+  });
+  await listen<{ itemIds?: unknown }>(submitEndEvent, (payload) => {
+    const items = submittedItemIds(typeof payload === 'object' && payload !== null ? payload.itemIds : null);
+    if (items) owner.endSubmission(items);
   });
 
   liveClient = await startLiveEvents(deviceId, {
@@ -224,6 +238,26 @@ export async function signOut(): Promise<void> {
  */
 export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promise<boolean> {
   if (viewStore.role() === 'owner') return owner.flushPendingEdits(timeoutMs);
+  return askOwnerToFlush({}, timeoutMs);
+}
+
+/**
+ * Before worked time of these items leaves: the owner sends its held-back
+ * edits and waits for them, then drops and ignores edits of the items until
+ * `endSubmission`. Waits at most `timeoutMs`; true when everything settled.
+ */
+export async function beginSubmission(itemIds: number[], timeoutMs: number = flushWaitMs): Promise<boolean> {
+  if (viewStore.role() === 'owner') return owner.beginSubmission(itemIds, timeoutMs);
+  return askOwnerToFlush({ submitting: itemIds }, timeoutMs);
+}
+
+/** The submission of these items has ended (sent or failed). */
+export function endSubmission(itemIds: number[]): void {
+  if (viewStore.role() === 'owner') owner.endSubmission(itemIds);
+  else void emitEvent(submitEndEvent, { itemIds }).catch(() => undefined);
+}
+
+async function askOwnerToFlush(fields: Record<string, unknown>, timeoutMs: number): Promise<boolean> {
   if (!insideFramework) return true;
   const token = `${Date.now()}-${Math.random()}`;
   let unlisten: (() => void) | undefined;
@@ -238,7 +272,7 @@ export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promis
         .then((off) => {
           unlisten = off;
           if (settled) off();
-          return emit(flushEditsEvent, { token });
+          return emit(flushEditsEvent, { ...fields, token });
         })
         .catch(() => resolve(false));
     });
