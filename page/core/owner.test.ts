@@ -129,6 +129,20 @@ describe('day edits and resolution', () => {
     expect(h.view().idleDays).toEqual({ '2026-12-13': 1_800, '2026-12-14': 1_800 });
   });
 
+  it('still reports the kind as unresolved while the server holds time whose days were all deleted', async () => {
+    const h = ownerHarness();
+    h.answerCommands(async () => snapshot());
+    h.owner.applySnapshot(withIdle());
+    h.run('commitIdleDays', { days: {} });
+    expect(h.view().idleDays).toEqual({});
+    expect(h.view().unresolved).toEqual({ idle: true, away: false, pause: false });
+    // Resolving with the emptied days subtracts nothing and clears the kind at the server.
+    h.run('applyIdle', { amount: 0 });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(h.sent).toEqual([{ command: 'resolve_idle', subtract: true, seconds: 0 }]);
+    expect(h.view().unresolved.idle).toBe(false);
+  });
+
   it('counts the running pause from the correction when it began earlier', async () => {
     const h = ownerHarness();
     const t = Date.now();

@@ -117,6 +117,11 @@ export function createOwner(deps: OwnerDeps): Owner {
       pauseDays: applyDayEdits(base.pauseDays, dayEdits.pause),
       pauseLive,
       history,
+      unresolved: {
+        idle: Object.keys(base.idleDays).length > 0,
+        away: Object.keys(base.awayDays).length > 0,
+        pause: Object.keys(base.pauseDays).length > 0 || (received?.timer.notMeasuringSinceEpochMs ?? null) !== null,
+      },
       snoozeUntil,
       connection,
       error,

@@ -5,8 +5,20 @@ import type { DayMap, HistoryEntry, RequestRow, TimerView } from './timer_types'
 
 export type ConnectionState = 'connecting' | 'online' | 'offline' | 'signedOut';
 
+/** Per kind: the server still holds idle, away or pause time waiting to be resolved. */
+export interface UnresolvedKinds {
+  idle: boolean;
+  away: boolean;
+  pause: boolean;
+}
+
 export interface ViewState extends TimerView {
   history: HistoryEntry[];
+  /**
+   * What the server still holds, also when the user's day edits hide all of
+   * it: a card whose days were all deleted stays until the time is resolved.
+   */
+  unresolved: UnresolvedKinds;
   /** Until when the stopped-timer alert is snoozed; kept by the owner only. */
   snoozeUntil: number | null;
   connection: ConnectionState;
@@ -32,7 +44,14 @@ export function emptyTimerView(): TimerView {
 
 /** Every window's state before any data has arrived. */
 export function initialViewState(): ViewState {
-  return { ...emptyTimerView(), history: [], snoozeUntil: null, connection: 'connecting', error: null };
+  return {
+    ...emptyTimerView(),
+    history: [],
+    unresolved: { idle: false, away: false, pause: false },
+    snoozeUntil: null,
+    connection: 'connecting',
+    error: null,
+  };
 }
 
 export const stateEvent = 'vx:state';
