@@ -74,3 +74,16 @@ export function windowByLabel(label: string): AppWindow {
 }
 
 
+
+/**
+ * The drag-region marker of a frameless window: a mouse-down handler that
+ * moves the current window when the primary button presses on a passive part
+ * of the region (its texts and gaps), never on a control inside it.
+ */
+export function dragRegionMouseDown(event: MouseEvent): void {
+  if (event.button !== 0 || !insideFramework) return;
+  const target = event.target as Element | null;
+  if (target?.closest?.('button, input, textarea, select, a, [data-no-drag]')) return;
+  event.preventDefault();
+  void currentWindow().startDragging().catch(() => undefined);
+}
