@@ -4,4 +4,5 @@ namespace app_lib::config {
 extern const char* const kBrixUrl;        // server base URL without a trailing slash
 extern const char* const kChannel;        // "stable" or "beta"
 extern const char* const kUpdaterPubkey;  // base64 of the minisign public-key file
+extern const bool kReleaseBuild;          // built with CHRONODECK_RELEASE
 }  // namespace app_lib::config

@@ -7,10 +7,32 @@ function stripTrailingSlashes(url: string): string {
   return url.replace(/\/+$/, '');
 }
 
+/**
+ * The server address of a program run driven by WebDriver: the native side
+ * gives a development build's pages a loopback test server in
+ * `__CHRONODECK_BRIX_URL__`. Anything else, and anything in a release build,
+ * is ignored.
+ */
+export function automationServerUrl(value: unknown, release: boolean): string {
+  if (release || typeof value !== 'string') return '';
+  let url: URL;
+  try {
+    url = new URL(value);
+  } catch {
+    return '';
+  }
+  const loopback = /^(127\.\d+\.\d+\.\d+|localhost|\[::1\])$/.test(url.hostname);
+  const bare = url.username === '' && url.password === '' && url.search === '' && url.hash === '' && /^\/*$/.test(url.pathname);
+  if (!loopback || !bare || (url.protocol !== 'http:' && url.protocol !== 'https:')) return '';
+  return stripTrailingSlashes(value);
+}
+
 /** Release channel; trimmed, an empty value counts as "stable". */
 export const CHANNEL: string = String(__CHANNEL__ ?? '').trim() || 'stable';
 export const BRIX_CLIENT_ID: string = String(__BRIX_CLIENT_ID__ ?? '');
-export const BRIX_URL: string = String(__BRIX_URL__ ?? '');
+export const BRIX_URL: string =
+  automationServerUrl((globalThis as { __CHRONODECK_BRIX_URL__?: unknown }).__CHRONODECK_BRIX_URL__, __RELEASE_BUILD__) ||
+  String(__BRIX_URL__ ?? '');
 /** Expected issuer of authorization responses; empty means the server base URL. */
 export const BRIX_ISSUER: string = String(__BRIX_ISSUER__ ?? '');
 /** Prefix of brix's short task links; the task number is appended directly. */

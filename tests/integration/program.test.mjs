@@ -99,3 +99,34 @@ test('an active log file of exactly 5,000,000 bytes is rotated at start', async 
   assert.equal(rotated.length, 1);
   assert.ok(statSync(join(home.logDir, 'Chronodeck.log')).size < 5_000_000);
 });
+
+// Remote control by a WebDriver session needs both the program's own argument
+// and the driver's inspector address; a normal start is unchanged.
+const automationCases = [
+  { name: 'a normal start', args: [], env: {}, allowed: false },
+  { name: 'the argument alone', args: ['--automation'], env: {}, allowed: false },
+  { name: 'the inspector address alone', args: [], env: { WEBKIT_INSPECTOR_SERVER: '127.0.0.1:9' }, allowed: false },
+  { name: 'a test server address alone', args: [], env: { CHRONODECK_BRIX_URL: 'http://brix.example.com' }, allowed: false },
+  { name: 'both', args: ['--automation'], env: { WEBKIT_INSPECTOR_SERVER: '127.0.0.1:9' }, allowed: true },
+];
+
+for (const { name, args, env, allowed } of automationCases) {
+  test(`automation with ${name}: ${allowed ? 'allowed' : 'off'}`, async (t) => {
+    const home = makeHome();
+    t.after(home.cleanup);
+    Object.assign(home.env, env);
+    const run = start(home, args);
+    assert.equal(await run.started, true, run.err());
+    const log = readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8');
+    assert.equal(/remote control by a WebDriver session is allowed/.test(log), allowed, log);
+  });
+}
+
+test('under automation a test server address off the loopback is fatal', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  Object.assign(home.env, { WEBKIT_INSPECTOR_SERVER: '127.0.0.1:9', CHRONODECK_BRIX_URL: 'http://brix.example.com' });
+  const result = await runToEnd(home, ['--automation']);
+  assert.equal(result.code, 101);
+  assert.match(result.stderr, /CHRONODECK_BRIX_URL must be an http\(s\) loopback address/);
+});

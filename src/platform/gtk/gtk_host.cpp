@@ -48,9 +48,10 @@ WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& disp
 }
 
 GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::EmbeddedAsset> assets,
-                 const std::filesystem::path& data_dir)
+                 const std::filesystem::path& data_dir, std::optional<AutomationSettings> automation)
     : context_(context),
       assets_(assets),
+      automation_(std::move(automation)),
       hub_([this](const std::string& label, const std::string& event, const std::string& payload_json) {
         if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_event(event, payload_json);
       }) {
@@ -62,6 +63,19 @@ GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::E
   g_object_unref(manager);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(web_context_, assets_, context_.csp.c_str());
+  if (automation_) {
+    // The session starts in a window the user sees first; ending it ends the program.
+    allow_automation(
+        web_context_,
+        [this]() -> WebKitWebView* {
+          for (auto& w : windows_) {
+            if (w->is_visible()) return w->web_view();
+          }
+          return windows_.empty() ? nullptr : windows_.front()->web_view();
+        },
+        [this] { request_exit(0); });
+    log::warn(kTarget, "remote control by a WebDriver session is allowed");
+  }
 }
 
 GtkHost::~GtkHost() {
@@ -88,7 +102,7 @@ void GtkHost::create_windows() {
   for (const auto& cfg : context_.windows) {
     if (!cfg.create) continue;
     const std::string url = std::string(config::kAppOrigin) + "/" + cfg.url;
-    windows_.push_back(std::make_unique<GtkAppWindow>(cfg, web_context_, first, url, callbacks));
+    windows_.push_back(std::make_unique<GtkAppWindow>(cfg, web_context_, first, url, callbacks, automation_));
     if (!first) first = windows_.back()->web_view();
   }
   for (auto& w : windows_) w->show_initially();

@@ -11,6 +11,7 @@
 #include "config/app_config.h"
 #include "framework/asset_provider.h"
 #include "framework/event_hub.h"
+#include "platform/gtk/automation.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/host.h"
 
@@ -22,8 +23,9 @@ class GtkHost final : public Host {
   using CommandSink = std::function<void(const std::string& caller, const std::string& name, const Json& args,
                                          std::function<void(bool ok, const Json& value_or_error)> answer)>;
 
+  // With `automation`, a WebDriver session may drive the windows (see automation.h).
   GtkHost(const config::AppContext& context, std::span<const framework::EmbeddedAsset> assets,
-          const std::filesystem::path& data_dir);
+          const std::filesystem::path& data_dir, std::optional<AutomationSettings> automation = std::nullopt);
   ~GtkHost() override;
 
   void set_command_sink(CommandSink sink) { sink_ = std::move(sink); }
@@ -52,6 +54,7 @@ class GtkHost final : public Host {
 
   const config::AppContext& context_;
   framework::AssetProvider assets_;
+  std::optional<AutomationSettings> automation_;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
   framework::EventHub hub_;

@@ -14,6 +14,7 @@
 #include "app/context_thread.h"
 #include "app/run.h"
 #include "app/setup_app.h"
+#include "config/build_settings.h"
 #include "framework/asset_provider.h"
 #include "log/log.h"
 #include "platform/gtk/app_wiring.h"
@@ -85,7 +86,11 @@ int run(int argc, char** argv) {
   const config::AppContext context = std::move(std::get<config::AppContext>(built));
 
   // 4. Host, managed state, commands, windows.
-  platform::gtk::GtkHost host(context, framework::embedded_assets(), *data_dir);
+  auto automation =
+      platform::gtk::decide_automation(args, std::getenv("WEBKIT_INSPECTOR_SERVER"),
+                                       std::getenv(platform::gtk::kAutomationServerVariable), config::kReleaseBuild);
+  if (automation.error) return fatal("running the application failed", *automation.error);
+  platform::gtk::GtkHost host(context, framework::embedded_assets(), *data_dir, automation.settings);
   Application app(host, context, platform::make_system_secret_store());
   app.framework_commands().add("plugin:deep-link|get_current", [&deep_links](const std::string&, const Json&) {
     auto current = deep_links.current();

@@ -65,7 +65,8 @@ std::vector<Display> all_displays() {
 }
 
 GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* context, WebKitWebView* related,
-                           const std::string& page_url, Callbacks callbacks)
+                           const std::string& page_url, Callbacks callbacks,
+                           const std::optional<AutomationSettings>& automation)
     : cfg_(cfg), callbacks_(std::move(callbacks)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
@@ -103,16 +104,26 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_manager_, script);
   webkit_user_script_unref(script);
+  if (automation && !automation->server_url.empty()) {
+    const std::string server = server_override_script(automation->server_url);
+    script = webkit_user_script_new(server.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager_, script);
+    webkit_user_script_unref(script);
+  }
   g_signal_connect(content_manager_, "script-message-with-reply-received::chronodeck", G_CALLBACK(on_script_message),
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, "chronodeck", nullptr);
 
+  const gboolean automated = automation.has_value();
   if (related) {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                         content_manager_, "settings", shared_settings(), nullptr));
+                                         content_manager_, "settings", shared_settings(), "is-controlled-by-automation",
+                                         automated, nullptr));
   } else {
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                         content_manager_, "settings", shared_settings(), nullptr));
+                                         content_manager_, "settings", shared_settings(), "is-controlled-by-automation",
+                                         automated, nullptr));
   }
   GdkRGBA transparent = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view_, &transparent);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "config/window_table.h"
+#include "platform/gtk/automation.h"
 #include "platform/host.h"
 
 namespace app_lib::platform::gtk {
@@ -24,9 +25,11 @@ class GtkAppWindow final : public Window {
     std::function<void(GtkAppWindow&)> on_resized;
   };
 
-  // `related` shares its web process; nullptr for the first window.
+  // `related` shares its web process; nullptr for the first window. With
+  // `automation`, the view can be driven by a WebDriver session.
   GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* context, WebKitWebView* related,
-               const std::string& page_url, Callbacks callbacks);
+               const std::string& page_url, Callbacks callbacks,
+               const std::optional<AutomationSettings>& automation = std::nullopt);
   ~GtkAppWindow() override;
   GtkAppWindow(const GtkAppWindow&) = delete;
   GtkAppWindow& operator=(const GtkAppWindow&) = delete;
