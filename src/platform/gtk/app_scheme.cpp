@@ -50,7 +50,11 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   g_object_set_data_full(G_OBJECT(stream), "bytes", bytes, [](gpointer p) { delete static_cast<std::string*>(p); });
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_content_type(response, asset->mime_type.c_str());
+  // This header set replaces every header of the response, the content type
+  // included: without it, and with nosniff, WebKit drops style sheets and
+  // module scripts.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", asset->mime_type.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", scheme->csp.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-store");

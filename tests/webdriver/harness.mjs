@@ -1,0 +1,285 @@
+// Drives the real program through WebDriver: starts the brix stand-in (free
+// port), WebKit's WebDriver (free port) and the program in a private data
+// folder, maps every window handle to its window label, and ends everything it
+// started. Runs under tests/run-with-keyring.sh tests/with-display.sh (see
+// README.md in this folder).
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer, Socket } from 'node:net';
+import { dirname, join } from 'node:path';
+import { Builder } from 'selenium-webdriver';
+import { startStandin, demoRefreshToken } from '../../tools/brix-standin/index.mjs';
+import { binary, makeHome, repoRoot, sleep, windowsOf } from '../integration/program.mjs';
+
+/** Screenshots land here (kept out of git). */
+export const artifactsDir = process.env.CHRONODECK_TEST_ARTIFACTS ?? join(repoRoot, 'tests', 'artifacts');
+/** Every window of the table, in table order. */
+export const windowLabels = ['strip', 'hotspot', 'panel', 'finish', 'send', 'add', 'settings', 'update', 'alert', 'main'];
+
+// Session start takes about half a second.
+const defaultSessionLimitMs = 20000;
+
+/** A port that was free a moment ago (the driver takes no port 0). */
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+function signalGroup(child, signal) {
+  try {
+    process.kill(-child.pid, signal);
+  } catch {
+    // already gone
+  }
+}
+
+/** Ends a process group started here, at last by force, and waits for its leader. */
+async function endGroup(child, exited) {
+  if (child.exitCode === null && child.signalCode === null) {
+    signalGroup(child, 'SIGTERM');
+    const timer = setTimeout(() => signalGroup(child, 'SIGKILL'), 3000);
+    await exited;
+    clearTimeout(timer);
+  }
+  signalGroup(child, 'SIGKILL');
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms);
+  });
+  return Promise.race([promise, limit]).finally(() => clearTimeout(timer));
+}
+
+/** Polls `check` until it returns a truthy value; throws with `message` after `timeoutMs`. */
+export async function waitFor(check, { timeoutMs = 10000, message = 'condition', intervalMs = 100 } = {}) {
+  const until = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > until) throw new Error(`timed out waiting for ${message} (last: ${describe(last)})`);
+    await sleep(intervalMs);
+  }
+}
+
+function describe(value) {
+  if (value instanceof Error) return value.message;
+  try {
+    return JSON.stringify(value);
+  } catch {
+    return String(value);
+  }
+}
+
+/**
+ * Starts the stand-in, the driver and the program, and opens a session.
+ * Options: standin (options of startStandin; default demo data over http),
+ * signedIn (default true: the demo refresh token is stored in the keyring
+ * first), args (more program arguments), env (more environment),
+ * sessionLimitMs (time limit of the session start), automationArgument
+ * (default true; false only to see the program refuse the session).
+ */
+export async function startProgram({
+  standin: standinOptions = {},
+  signedIn = true,
+  args = [],
+  env = {},
+  sessionLimitMs = defaultSessionLimitMs,
+  automationArgument = true,
+} = {}) {
+  const app = new Program();
+  try {
+    await app.start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument });
+    return app;
+  } catch (error) {
+    await app.stop();
+    throw error;
+  }
+}
+
+class Program {
+  constructor() {
+    this.home = makeHome();
+    this.handles = new Map(); // window label -> handle
+    this.current = null;
+  }
+
+  async start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument }) {
+    this.standin = await startStandin({ demo: true, https: false, ...standinOptions });
+    if (signedIn) storeRefreshToken(demoRefreshToken, this.home.env);
+    const port = await freePort();
+    this.driverOut = '';
+    this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+      // The driver starts the program with its own environment.
+      env: { ...this.home.env, CHRONODECK_BRIX_URL: this.standin.url, ...env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true,
+    });
+    this.driverProcess.stdout.on('data', (d) => (this.driverOut += d));
+    this.driverProcess.stderr.on('data', (d) => (this.driverOut += d));
+    this.driverExited = new Promise((resolve) => this.driverProcess.on('exit', resolve));
+    await waitFor(() => portOpen(port), { timeoutMs: 10000, message: 'the WebDriver server' });
+    const capabilities = {
+      browserName: 'chronodeck',
+      'webkitgtk:browserOptions': { binary, args: [...(automationArgument ? ['--automation'] : []), ...args] },
+    };
+    // A program that ends at start leaves the driver waiting for ever.
+    this.driver = await withTimeout(
+      new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
+      sessionLimitMs,
+      'session start',
+    ).catch((error) => {
+      throw new Error(`${error.message}\n--- driver and program output:\n${this.driverOut}\n--- log:\n${this.log()}`);
+    });
+    await this.mapWindows();
+  }
+
+  /** Waits until every window's page is loaded from the app origin and maps its handle by the page's label. */
+  async mapWindows() {
+    await waitFor(
+      async () => {
+        const handles = await this.driver.getAllWindowHandles();
+        if (handles.length < windowLabels.length) return false;
+        this.handles.clear();
+        for (const handle of handles) {
+          await this.driver.switchTo().window(handle);
+          const label = await this.driver.executeScript(
+            "return document.readyState === 'complete' && location.origin === 'app://localhost'" +
+              " ? new URLSearchParams(location.search).get('win') : null",
+          );
+          if (!label) return false;
+          this.handles.set(label, handle);
+        }
+        return windowLabels.every((l) => this.handles.has(l));
+      },
+      { timeoutMs: 20000, message: 'every window loaded from app://localhost' },
+    );
+    this.current = null;
+  }
+
+  /** Makes the window with this label the one scripts run in. */
+  async switchTo(label) {
+    const handle = this.handles.get(label);
+    if (!handle) throw new Error(`no window ${label}`);
+    if (this.current !== label) {
+      await this.driver.switchTo().window(handle);
+      this.current = label;
+    }
+  }
+
+  /** Runs a synchronous script (a function body; `arguments` holds args) in a window. */
+  async run(label, script, ...args) {
+    await this.switchTo(label);
+    return this.driver.executeScript(script, ...args);
+  }
+
+  /** Runs an asynchronous script: its body may `await`; what it returns is the answer. */
+  async runAsync(label, body, ...args) {
+    await this.switchTo(label);
+    return this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       (async (...args) => { ${body} })(...Array.prototype.slice.call(arguments, 0, -1))
+         .then((value) => done({ value }), (error) => done({ error: String(error && error.message || error) }));`,
+      ...args,
+    ).then((answer) => {
+      if (answer && 'error' in answer) throw new Error(`in window ${label}: ${answer.error}`);
+      return answer?.value;
+    });
+  }
+
+  /** Waits until a script returns a truthy value in a window; returns that value. */
+  waitInPage(label, script, { timeoutMs = 10000, message } = {}) {
+    return waitFor(() => this.run(label, script), { timeoutMs, message: message ?? `${label}: ${script}` });
+  }
+
+  /** Calls a native command from a window's page, as the page does. */
+  invoke(label, command, args = {}) {
+    return this.runAsync(label, 'return await window.__CHRONODECK_IPC__.invoke(...args);', command, args);
+  }
+
+  /**
+   * Saves a screenshot of a shown window as tests/artifacts/<name>.png and
+   * returns its path (a hidden window's screenshot never comes back).
+   */
+  async screenshot(label, name = label) {
+    const visible = await this.run(label, "return document.visibilityState === 'visible'");
+    if (!visible) throw new Error(`window ${label} is not shown; no screenshot`);
+    // The driver takes the picture at the page's next paint, and an idle page
+    // never paints again: a nearly clear pixel in a corner changes a few times
+    // meanwhile, then goes.
+    await this.driver.executeScript(`
+      const dot = document.createElement('div');
+      dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+      document.documentElement.appendChild(dot);
+      let n = 0;
+      const timer = setInterval(() => {
+        dot.style.background = n % 2 ? 'rgba(0,0,0,0.01)' : 'rgba(255,255,255,0.01)';
+        if (++n > 40) { clearInterval(timer); dot.remove(); }
+      }, 50);`);
+    const png = await withTimeout(this.driver.takeScreenshot(), 10000, `screenshot of ${label}`);
+    mkdirSync(artifactsDir, { recursive: true });
+    const path = join(artifactsDir, `${name}.png`);
+    writeFileSync(path, Buffer.from(png, 'base64'));
+    return path;
+  }
+
+  /** The program's process id (the driver's child). */
+  pid() {
+    const out = execFileSync('pgrep', ['-P', String(this.driverProcess.pid), '-x', 'chronodeck'], { encoding: 'utf8' });
+    return Number(out.trim().split('\n')[0]);
+  }
+
+  /** The program's X windows with name, geometry and state atoms (see windowsOf in tests/integration/program.mjs). */
+  xWindows() {
+    return windowsOf(this.pid());
+  }
+
+  /** The program's log file as text. */
+  log() {
+    try {
+      return readFileSync(join(this.home.logDir, 'Chronodeck.log'), 'utf8');
+    } catch {
+      return '';
+    }
+  }
+
+  /** Ends the session, the program, the driver and the stand-in, and removes the private folders. */
+  async stop() {
+    if (this.driver) {
+      await withTimeout(this.driver.quit(), 5000, 'session end').catch(() => {});
+      this.driver = null;
+    }
+    if (this.driverProcess) await endGroup(this.driverProcess, this.driverExited);
+    if (this.standin) await this.standin.close();
+    await this.home.cleanup();
+  }
+}
+
+/** Stores a refresh token in the keyring as the program does, so it starts signed in. */
+function storeRefreshToken(token, env) {
+  execFileSync(join(dirname(binary), 'seed_secret'), ['brix_refresh_token'], { input: token, env });
+}
+
+function portOpen(port) {
+  return new Promise((resolve) => {
+    const socket = new Socket();
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once('error', () => resolve(false));
+    socket.connect(port, '127.0.0.1');
+  });
+}
