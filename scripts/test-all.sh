@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: page units, the brix stand-in, native
-# units, real windows under Xvfb with a private keyring, and page flows in
-# headless Chromium.
+# units, real windows under Xvfb with a private keyring, the program driven
+# through WebDriver, and page flows in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +35,11 @@ tests/run-with-keyring.sh tests/with-display.sh ctest --test-dir build --output-
 if [[ -d tests/integration ]]; then
   step "Program tests (the real binary under Xvfb)"
   tests/run-with-keyring.sh tests/with-display.sh node --test tests/integration/
+fi
+
+if [[ -d tests/webdriver ]]; then
+  step "The program through WebDriver (real WebKit windows under Xvfb)"
+  tests/run-with-keyring.sh tests/with-display.sh node --test tests/webdriver/
 fi
 
 if [[ -f tests/e2e/vitest.config.ts ]]; then
