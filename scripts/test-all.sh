@@ -39,7 +39,8 @@ fi
 
 if [[ -d tests/webdriver ]]; then
   step "The program through WebDriver (real WebKit windows under Xvfb)"
-  tests/run-with-keyring.sh tests/with-display.sh node --test tests/webdriver/
+  # One file at a time: the files share one display, its focus and its top edge.
+  tests/run-with-keyring.sh tests/with-display.sh node --test --test-concurrency=1 tests/webdriver/
 fi
 
 if [[ -f tests/e2e/vitest.config.ts ]]; then
