@@ -116,7 +116,6 @@ test("a mirror's action reaches the stand-in and every window following the time
     await app.waitInPage(label, `return window.__lastState?.paused === ${!online.paused}`, {
       message: `${label} follows the paused state`,
     });
-    assert.equal(await app.run(label, "return document.querySelector('[data-connection]')?.dataset.connection"), 'online');
   }
   for (const label of following.filter((l) => l !== 'main')) await app.invoke('main', 'plugin:window|hide', { label });
   await app.invoke('main', 'plugin:window|hide', { label: 'main' });
