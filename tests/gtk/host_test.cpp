@@ -90,6 +90,25 @@ TEST_F(HostTest, WindowManagerCloseHidesAndShowStillWorks) {
   main_window->hide();
 }
 
+TEST_F(HostTest, ShowMainBringsAMinimisedMainWindowBackWithTheKeyboard) {
+  auto* main_window = host_->window("main");
+  main_window->show();
+  ASSERT_TRUE(spin_until([&] { return main_window->is_visible(); }, 2s));
+  gtk_window_iconify(static_cast<platform::gtk::GtkAppWindow*>(main_window)->gtk_window());
+  ASSERT_TRUE(spin_until([&] { return main_window->is_minimized(); }, 3s));
+  auto shown = invoke_from_page(view("panel"), "show_main", Json::object());
+  EXPECT_EQ(shown, (Json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_TRUE(spin_until(
+      [&] { return main_window->is_visible() && !main_window->is_minimized() && main_window->is_focused(); }, 3s));
+  main_window->hide();
+}
+
+TEST_F(HostTest, MainWindowTitleCarriesTheVersion) {
+  // Nobody is signed in here, so the title has no user part.
+  EXPECT_TRUE(spin_until([this] { return host_->window("main")->title() == "Chronodeck 3.1.0"; }, 5s))
+      << host_->window("main")->title();
+}
+
 TEST_F(HostTest, EventsReachOnlyListeningWindows) {
   const char* capture =
       "window.__got = []; const ipc = window.__CHRONODECK_IPC__; const prev = ipc.onEvent;"

@@ -51,7 +51,9 @@ test('log: user-only folder and file, UTC line form; a second launch hands over 
   const before = readFileSync(logFile, 'utf8');
   for (const line of before.trim().split('\n')) assert.match(line, linePattern);
 
-  const titles = () => windowsOf(run.child.pid).map((w) => w.name).filter((n) => tableTitles.has(n)).sort();
+  // The main window's page adds the version (and the user) to its title once it has loaded.
+  const tableTitle = (name) => (name.startsWith('Chronodeck ') ? 'Chronodeck' : name);
+  const titles = () => windowsOf(run.child.pid).map((w) => tableTitle(w.name)).filter((n) => tableTitles.has(n)).sort();
   const titlesBefore = titles();
   const second = await runToEnd(home, ['chronodeck://open?x=1|2', 'a|b', '']);
   assert.equal(second.code, 0, second.stderr);
