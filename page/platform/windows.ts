@@ -73,8 +73,6 @@ export function windowByLabel(label: string): AppWindow {
   return new AppWindow(label);
 }
 
-
-
 /**
  * The drag-region marker of a frameless window: a mouse-down handler that
  * moves the current window when the primary button presses on a passive part
@@ -86,4 +84,20 @@ export function dragRegionMouseDown(event: MouseEvent): void {
   if (target?.closest?.('button, input, textarea, select, a, [data-no-drag]')) return;
   event.preventDefault();
   void currentWindow().startDragging().catch(() => undefined);
+}
+
+// The program's windows never change after start, so their labels are asked once.
+let windowLabels: Promise<string[]> | null = null;
+
+/** A window by its label, or null when the program has no window of that label (or runs outside the program). */
+export async function findWindow(label: string): Promise<AppWindow | null> {
+  if (!insideFramework) return null;
+  if (!windowLabels) {
+    windowLabels = invoke<string[]>('plugin:window|get_all_windows');
+    windowLabels.catch(() => {
+      windowLabels = null;
+    });
+  }
+  const labels = await windowLabels;
+  return labels.includes(label) ? new AppWindow(label) : null;
 }
