@@ -157,8 +157,9 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
               std::optional<std::string>("\"online\""))
         << label;
   }
-  // Hidden windows and views that do not read the state (the hotspot) are not woken every second.
-  for (const char* label : {"hotspot", "settings", "update", "alert"}) {
+  // Hidden windows and views that do not read the state (the hotspot) are not woken every second;
+  // the alert is the exception, since it shows itself when the state says the timer stopped.
+  for (const char* label : {"hotspot", "settings", "update"}) {
     EXPECT_FALSE(last_state(program->view(label))) << label;
   }
 

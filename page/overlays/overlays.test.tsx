@@ -1,0 +1,362 @@
+// @vitest-environment jsdom
+import { render } from 'preact';
+import { act } from 'preact/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+// The program as these views see it: every command, emitted event and window
+// operation is recorded in order; events can be delivered as the host would.
+const host = vi.hoisted(() => {
+  const log: string[] = [];
+  const emitted: Array<[string, unknown]> = [];
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
+  const record = (text: string) => async () => void log.push(text);
+  return {
+    log,
+    emitted,
+    deliver(event: string, payload: unknown = null) {
+      for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+    },
+    module: {
+      insideFramework: true,
+      invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+        log.push(Object.keys(args).length ? `${cmd} ${JSON.stringify(args)}` : cmd);
+        return null;
+      },
+      emit: async (event: string, payload: unknown = null) => void emitted.push([event, payload]),
+      emitJson: async () => 0,
+      listen: async (event: string, handler: (payload: unknown) => void) => {
+        if (!listeners.has(event)) listeners.set(event, new Set());
+        listeners.get(event)!.add(handler);
+        return () => void listeners.get(event)!.delete(handler);
+      },
+      currentWindow: () => ({ show: record('window show'), hide: record('window hide') }),
+    },
+  };
+});
+vi.mock('../platform', () => host.module);
+const geometry = vi.hoisted(() => ({ log: [] as string[] }));
+vi.mock('../kit/window_geometry', () => ({
+  placeAtEdge: async (el: HTMLElement) => void geometry.log.push(`placeAtEdge ${el.dataset.view}`),
+  placeHotspot: async (el: HTMLElement) => void geometry.log.push(`placeHotspot ${el.dataset.strip}`),
+  coverWorkArea: async () => void geometry.log.push('coverWorkArea'),
+  startTopmostReassert: () => {
+    geometry.log.push('reassert start');
+    return () => geometry.log.push('reassert stop');
+  },
+}));
+const signIn = vi.hoisted(() => ({ login: vi.fn() }));
+vi.mock('../core/session', () => ({ requestReconnect: vi.fn() }));
+vi.mock('../core/auth', () => ({ auth: { isConfigured: () => true, ensureAuthenticated: () => signIn.login() } }));
+
+import { updateSettings } from '../core/settings';
+import { initialViewState, viewStore, type ViewState } from '../core/store';
+import type { RequestRow } from '../core/timer_types';
+import { rowColor } from '../kit/row_color';
+import { AlertWindow } from './AlertWindow';
+import { PanelWindow } from './PanelWindow';
+import { boxSizeChange } from './placement';
+import { StripWindow } from './StripWindow';
+
+function row(id: string, status: RequestRow['status'], held: number, texts: Partial<RequestRow> = {}): RequestRow {
+  return {
+    id,
+    tno: `T${id}`,
+    project: `P${id}`,
+    desc: `Req ${id}`,
+    task: `Task ${id}`,
+    held,
+    logged: 0,
+    days: [],
+    status,
+    url: '',
+    solved: false,
+    ...texts,
+  };
+}
+
+function showState(patch: Partial<ViewState>): void {
+  act(() => viewStore.receive({ ...initialViewState(), connection: 'online', ...patch }));
+}
+
+let root: HTMLDivElement;
+beforeEach(() => {
+  viewStore.setRole('mirror');
+  showState({});
+  host.log.length = 0;
+  host.emitted.length = 0;
+  geometry.log.length = 0;
+  updateSettings({ stripTimeScope: 'total', hotspotShowDelayMs: 0, panelHideDelayMs: 50 });
+  host.emitted.length = 0;
+  root = document.createElement('div');
+  document.body.appendChild(root);
+});
+afterEach(() => {
+  act(() => render(null, root));
+  root.remove();
+  vi.useRealTimers();
+});
+
+const q = <E extends Element = HTMLElement>(selector: string) => root.querySelector<E & HTMLElement>(selector);
+const texts = (selector: string) => [...root.querySelectorAll(selector)].map((e) => e.textContent);
+const actions = () => host.emitted.filter(([e]) => e === 'vx:action').map(([, p]) => p);
+
+describe('strip', () => {
+  it.each<[string, 'total' | 'active', Partial<ViewState>, string, string, number, string | null]>([
+    [
+      'active scope: the active time, the total in the tooltip',
+      'active', { requests: [row('1', 'active', 95), row('2', 'paused', 4_000)] },
+      '1:35', 'Jen aktivní požadavky · celkem nezalogováno 1:08:15', 0, null,
+    ],
+    [
+      'total scope: the total, the active time in the tooltip',
+      'total', { requests: [row('1', 'active', 95), row('2', 'paused', 4_000)] },
+      '1:08:15', 'Celkem nezalogováno · jen aktivní 1:35', 0, null,
+    ],
+    [
+      'paused: the time framed by two marks',
+      'total', { paused: true, requests: [row('1', 'active', 61)] },
+      '1:01', 'Celkem nezalogováno · jen aktivní 1:01', 2, null,
+    ],
+    [
+      'no active row: marks and the notice in place of rows',
+      'total', { requests: [row('1', 'paused', 30)] },
+      '0:30', 'Celkem nezalogováno · jen aktivní 0:00', 2, 'žádný aktivní požadavek',
+    ],
+  ])('%s', (_name, stripTimeScope, state, shown, tooltip, marks, notice) => {
+    updateSettings({ stripTimeScope });
+    showState(state);
+    act(() => render(<StripWindow />, root));
+    expect(q('[data-strip="shown"]')!.textContent).toBe(shown);
+    expect(q('[data-strip="time"]')!.title).toBe(tooltip);
+    expect(root.querySelectorAll('[data-mark="pause"]')).toHaveLength(marks);
+    expect(q('[data-strip="none"]')?.textContent ?? null).toBe(notice);
+  });
+
+  it('lists only active rows, coloured by their index in the requests, texts joined by " | "', () => {
+    const requests = [
+      ...['0', '1', '2', '3', '4', '5', '6'].map((id) => row(id, 'paused', 1)),
+      row('7', 'active', 5),
+      row('8', 'active', 5, { project: ' ', desc: '', task: '' }),
+    ];
+    showState({ requests });
+    act(() => render(<StripWindow />, root));
+    expect([...root.querySelectorAll('[data-strip-row]')].map((e) => [e.getAttribute('data-strip-row'), e.textContent])).toEqual([
+      ['7', 'P7 | Req 7 | Task 7'],
+      ['8', ''],
+    ]);
+    const dot = q('[data-strip-row="7"] [data-dot]')!;
+    expect(dot.style.background).toBe(hexToRgb(rowColor(1)));
+  });
+
+  it('places strip then hotspot at mount and on each placement event, and reasserts while mounted', async () => {
+    act(() => render(<StripWindow />, root));
+    await act(async () => undefined);
+    expect(geometry.log.filter((l) => l !== 'reassert start')).toEqual(['placeAtEdge StripWindow', 'placeHotspot time']);
+    expect(geometry.log).toContain('reassert start');
+    geometry.log.length = 0;
+    // Once-a-second renders do not re-place.
+    showState({ requests: [row('1', 'active', 2)] });
+    showState({ requests: [row('1', 'active', 3)] });
+    await act(async () => undefined);
+    expect(geometry.log).toEqual([]);
+    for (const event of ['vx:reset-positions', 'vx:overlay-reapply', 'vx:displays-changed']) host.deliver(event);
+    await act(async () => undefined);
+    expect(geometry.log).toEqual([
+      'placeAtEdge StripWindow', 'placeAtEdge StripWindow', 'placeAtEdge StripWindow',
+      'placeHotspot time', 'placeHotspot time', 'placeHotspot time',
+    ]);
+    geometry.log.length = 0;
+    act(() => render(null, root));
+    host.deliver('vx:reset-positions');
+    expect(geometry.log).toEqual(['reassert stop']);
+  });
+});
+
+describe('boxSizeChange', () => {
+  it('passes a box only when its size rounded up to whole pixels changes', () => {
+    const changed = boxSizeChange();
+    const boxes: Array<[number, number, boolean]> = [
+      [700.2, 23.2, true],
+      [700.9, 23.9, false],
+      [701, 24, false],
+      [701.1, 24, true],
+      [701.1, 24, false],
+      [40, 24, true],
+    ];
+    expect(boxes.map(([w, h]) => changed(w, h))).toEqual(boxes.map(([, , c]) => c));
+  });
+});
+
+describe('panel', () => {
+  function mountPanel(state: Partial<ViewState>) {
+    showState(state);
+    act(() => render(<PanelWindow />, root));
+    host.log.length = 0;
+  }
+
+  it.each<[string, number[], string[], string[], string]>([
+    ['three rows of 30, 30 and 40 s', [30, 30, 40], ['0%:30%', '30%:30%', '60%:40%'], ['30%', '30%', '40%'], '1:40'],
+    ['a row of 0 s with nothing unlogged', [0], ['0%:0%'], ['0%'], '0:00'],
+    ['no rows', [], [], [], '0:00'],
+  ])('share bar and shares: %s', (_name, held, segments, shares, total) => {
+    mountPanel({ requests: held.map((h, i) => row(String(i), 'active', h)) });
+    expect([...root.querySelectorAll<HTMLElement>('[data-segment]')].map((s) => `${s.style.left}:${s.style.width}`)).toEqual(segments);
+    expect(texts('[data-row-share]')).toEqual(shares);
+    expect(q('[data-panel="total"]')!.textContent).toBe(total);
+  });
+
+  it.each<[string, Partial<ViewState>, string, boolean, string, boolean]>([
+    ['running', { requests: [row('1', 'active', 5)] }, 'Loguje se', false, 'Pauza', false],
+    ['paused', { paused: true, requests: [row('1', 'active', 5)] }, 'Pozastaveno', false, 'Pokračovat', true],
+    ['no rows', {}, 'Žádný aktivní požadavek', true, 'Pokračovat', true],
+  ])('status and footer: %s', (_name, state, label, disabled, pauseText, snoozeBox) => {
+    mountPanel(state);
+    expect(q('[data-panel="status-label"]')!.textContent).toBe(label);
+    const pause = q<HTMLButtonElement>('[data-panel="pause"]')!;
+    expect([pause.textContent, pause.disabled, pause.style.opacity]).toEqual([pauseText, disabled, disabled ? '0.45' : '1']);
+    expect(q('[data-panel="snooze"]') !== null).toBe(snoozeBox);
+  });
+
+  it('snooze box: the countdown and one button per length, each running the snooze', () => {
+    mountPanel({ paused: true, requests: [row('1', 'active', 5)], snoozeUntil: Date.now() + 61_000 });
+    expect(q('[data-panel="snooze-left"]')!.textContent).toBe('zbývá 1:01');
+    expect(texts('[data-snooze]')).toEqual(['5m', '10m', '20m', '30m', '60m']);
+    act(() => q('[data-snooze="20"]')!.click());
+    expect(actions()).toEqual([{ name: 'snooze', args: { minutes: 20 } }]);
+  });
+
+  it('row controls: open, pause, resume, run alone, finish', () => {
+    mountPanel({ requests: [row('1', 'active', 5), row('2', 'paused', 5), row('3', 'historical', 9)] });
+    expect([...root.querySelectorAll('[data-panel-row]')].map((r) => r.getAttribute('data-panel-row'))).toEqual(['1', '2']);
+    expect(q('[data-panel-row="1"] [data-row-texts]')!.title).toBe('P1 · Req 1 · Task 1');
+    act(() => q('[data-panel-row="1"] [data-row-open]')!.click());
+    act(() => q('[data-panel-row="1"] [data-row-pause]')!.click());
+    act(() => q('[data-panel-row="2"] [data-part="main"]')!.click());
+    act(() => q('[data-panel-row="2"] [data-part="solo"]')!.click());
+    act(() => q('[data-panel-row="2"] [data-row-finish]')!.click());
+    expect(actions()).toEqual([
+      { name: 'pauseRow', args: { id: '1' } },
+      { name: 'resumeRow', args: { id: '2' } },
+      { name: 'soloRow', args: { id: '2' } },
+    ]);
+    expect(host.emitted.filter(([e]) => e === 'open-finish')).toEqual([['open-finish', { id: '2' }]]);
+    expect(host.log).toEqual(['open_request {"tno":"T1"}', 'hide_panel']);
+  });
+
+  it.each<[ViewState['connection'], boolean]>([
+    ['signedOut', true],
+    ['connecting', false],
+    ['online', false],
+  ])('sign-in card while %s: %s', async (connection, shown) => {
+    signIn.login.mockResolvedValue({ id: 1 });
+    mountPanel({ connection });
+    const card = q('[data-kit="warning-card"]');
+    expect(card !== null).toBe(shown);
+    if (!card) return;
+    await act(async () => card.querySelector('button')!.click());
+    expect(host.log).toEqual(['hide_panel']);
+    expect(signIn.login).toHaveBeenCalled();
+  });
+
+  it('hides after the hide delay when the mouse leaves, not when it comes back in time or is pinned', async () => {
+    vi.useFakeTimers();
+    mountPanel({ requests: [row('1', 'active', 5)] });
+    const box = q('[data-view="PanelWindow"]')!;
+    const leave = () => act(() => void box.dispatchEvent(new MouseEvent('mouseleave')));
+    const enter = () => act(() => void box.dispatchEvent(new MouseEvent('mouseenter')));
+    leave();
+    await vi.advanceTimersByTimeAsync(49);
+    enter();
+    await vi.advanceTimersByTimeAsync(100);
+    expect(host.log).toEqual([]);
+    leave();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(host.log).toEqual(['hide_panel']);
+
+    host.log.length = 0;
+    act(() => q('[data-panel="pin"]')!.click());
+    expect(q('[data-panel="pin"]')!.title).toBe('Odepnout — panel se zase skryje po odjetí myší');
+    leave();
+    await vi.advanceTimersByTimeAsync(1_000);
+    act(() => q('[data-panel="pin"]')!.click());
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(host.log).toEqual([]);
+    leave();
+    await vi.advanceTimersByTimeAsync(50);
+    expect(host.log).toEqual(['hide_panel']);
+  });
+
+  it('a row sent from a pinned panel hides it and keeps the pin; the footer unpins', async () => {
+    mountPanel({ requests: [row('1', 'active', 5)] });
+    act(() => q('[data-panel="pin"]')!.click());
+    act(() => q('[data-row-finish]')!.click());
+    expect(q('[data-panel="pin"]')!.getAttribute('aria-pressed')).toBe('true');
+    act(() => q('[data-panel="send"]')!.click());
+    expect(q('[data-panel="pin"]')!.getAttribute('aria-pressed')).toBe('false');
+    act(() => q('[data-panel="add"]')!.click());
+    act(() => q('[data-panel="open-app"]')!.click());
+    expect(host.log).toEqual(['hide_panel', 'hide_panel', 'hide_panel', 'show_main', 'hide_panel']);
+    expect(host.emitted.map(([e]) => e).filter((e) => e.startsWith('open-'))).toEqual(['open-finish', 'open-send', 'open-add']);
+  });
+
+  it('places its box at mount and on each placement event', async () => {
+    mountPanel({});
+    await act(async () => undefined);
+    host.deliver('vx:overlay-reapply');
+    await act(async () => undefined);
+    expect(geometry.log).toEqual(['placeAtEdge PanelWindow', 'placeAtEdge PanelWindow']);
+  });
+});
+
+describe('alert', () => {
+  const stopped: Partial<ViewState> = { paused: true, requests: [row('1', 'active', 5)] };
+  const running: Partial<ViewState> = { paused: false, requests: [row('1', 'active', 5)] };
+
+  it('shows 350 ms after the timer stops, covering the work area first, and hides when it runs again', async () => {
+    vi.useFakeTimers();
+    showState(running);
+    act(() => render(<AlertWindow />, root));
+    expect(host.log).toEqual(['window hide']);
+    expect(q('[data-view="AlertWindow"]')).toBeNull();
+    showState(stopped);
+    expect(q<HTMLElement>('[data-view="AlertWindow"]')!.style.animation).toBe('redblink 1.05s ease-in-out infinite');
+    await vi.advanceTimersByTimeAsync(349);
+    expect(host.log).toEqual(['window hide']);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([geometry.log, host.log]).toEqual([['coverWorkArea'], ['window hide', 'window show']]);
+    showState(running);
+    expect(host.log).toEqual(['window hide', 'window show', 'window hide']);
+  });
+
+  it.each<[string, Partial<ViewState>]>([
+    ['stopped and resumed within 350 ms', running],
+    ['signed out while stopped', { ...stopped, connection: 'signedOut' }],
+    ['snoozed', { ...stopped, snoozeUntil: Date.now() + 60_000 }],
+  ])('never shows: %s', async (_name, next) => {
+    vi.useFakeTimers();
+    showState(running);
+    act(() => render(<AlertWindow />, root));
+    showState(next === running ? stopped : next);
+    await vi.advanceTimersByTimeAsync(200);
+    showState(next);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(host.log.filter((l) => l === 'window show')).toEqual([]);
+  });
+
+  it('covers the work area again on a placement event only while needed, without hiding', async () => {
+    showState(running);
+    act(() => render(<AlertWindow />, root));
+    host.deliver('vx:overlay-reapply');
+    expect(geometry.log).toEqual([]);
+    showState(stopped);
+    host.log.length = 0;
+    host.deliver('vx:displays-changed');
+    expect(geometry.log).toEqual(['coverWorkArea']);
+    expect(host.log).toEqual([]);
+  });
+});
+
+function hexToRgb(hex: string): string {
+  const n = parseInt(hex.slice(1), 16);
+  return `rgb(${n >> 16}, ${(n >> 8) & 255}, ${n & 255})`;
+}

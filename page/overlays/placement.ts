@@ -1,0 +1,69 @@
+// When an overlay re-places its window: at mount, when its box really changes
+// size, and on the three placement events. The once-a-second re-render of the
+// strip and the panel changes their text, rarely their size: a box that keeps
+// its size, rounded up to whole CSS pixels, causes no window operation.
+import type { RefObject } from 'preact';
+import { useEffect, useRef } from 'preact/hooks';
+import { overlayReapplyEvent } from '../core/settings';
+import { listen } from '../platform';
+
+export const resetPositionsEvent = 'vx:reset-positions';
+export const displaysChangedEvent = 'vx:displays-changed';
+/** The events after which every overlay places itself again. */
+export const placementEvents: readonly string[] = [resetPositionsEvent, overlayReapplyEvent, displaysChangedEvent];
+
+/** A filter of measured boxes: true when the size, rounded up, differs from the last one seen. */
+export function boxSizeChange(): (width: number, height: number) => boolean {
+  let last = '';
+  return (width, height) => {
+    const key = `${Math.ceil(width)}x${Math.ceil(height)}`;
+    if (key === last) return false;
+    last = key;
+    return true;
+  };
+}
+
+/** Runs `handler` on each placement event while the calling view is mounted. */
+export function usePlacementEvents(handler: () => void): void {
+  const current = useRef(handler);
+  current.current = handler;
+  useEffect(() => {
+    let unmounted = false;
+    const offs: Array<() => void> = [];
+    for (const event of placementEvents) {
+      listen(event, () => current.current()).then(
+        (off) => (unmounted ? off() : offs.push(off)),
+        () => undefined,
+      );
+    }
+    return () => {
+      unmounted = true;
+      for (const off of offs.splice(0)) off();
+    };
+  }, []);
+}
+
+/**
+ * Places the window of the calling view with `place`: at mount, whenever the
+ * element's box changes size, and on the placement events. A placement still
+ * running when the next one starts is not waited for (the later calls win).
+ */
+export function usePlacement(ref: RefObject<HTMLElement>, place: () => Promise<void>): void {
+  const current = useRef(place);
+  current.current = place;
+  const run = () => void current.current().catch(() => undefined);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el) return;
+    const changed = boxSizeChange();
+    const measure = () => {
+      const box = el.getBoundingClientRect();
+      if (changed(box.width, box.height)) run();
+    };
+    measure();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(measure);
+    observer?.observe(el);
+    return () => observer?.disconnect();
+  }, []);
+  usePlacementEvents(run);
+}
