@@ -1,0 +1,225 @@
+// The main window as the user works in it, signed in against the brix
+// stand-in's demo timer (T4821 and T4790 active, T4702 paused): header counts,
+// banners, the share slider, the row menu, the history, the idle card and the
+// day editor. One program start serves every flow of this file.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { By, Key } from 'selenium-webdriver';
+import { startProgram, waitFor } from './harness.mjs';
+
+let app;
+before(async () => {
+  app = await startProgram();
+  await app.invoke('panel', 'show_main');
+  await app.waitInPage('main', "return document.querySelectorAll('[data-row]').length === 3", {
+    timeoutMs: 20000,
+    message: 'the demo timer in the main window',
+  });
+});
+after(() => app?.stop());
+
+const el = async (selector) => {
+  await app.switchTo('main');
+  return app.driver.findElement(By.css(selector));
+};
+const click = async (selector) => (await el(selector)).click();
+const text = (selector) => app.run('main', 'return document.querySelector(arguments[0])?.textContent ?? null', selector);
+const count = (selector) => app.run('main', 'return document.querySelectorAll(arguments[0]).length', selector);
+
+/** Timer commands the stand-in received since `since` (a request-log sequence number). */
+const commandsSince = (since) =>
+  app.standin
+    .requests({ path: '/api/ext/v1/me/timer/commands', method: 'POST', since })
+    .map((r) => ({ ...JSON.parse(r.body), at: Date.parse(r.time) }))
+    .map(({ timeZone: _tz, ...command }) => command);
+
+const lastSeq = () => app.standin.requests().at(-1)?.seq ?? 0;
+
+function localDate(daysBack) {
+  const d = new Date();
+  d.setDate(d.getDate() - daysBack);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
+
+/** The stand-in's timer as it is, with idle days to resolve. */
+function giveIdle(days) {
+  const now = app.standin.timer();
+  app.standin.setTimer({
+    paused: now.paused,
+    items: now.items.map((i) => ({ id: i.id, status: i.status, seconds: i.seconds, loggedSeconds: i.loggedSeconds, days: i.days, nodeId: i.node.id })),
+    idle: days,
+  });
+}
+
+test('the header counts the active and the paused rows', async () => {
+  assert.equal(await text('[data-counts]'), '2 aktivní · 1 pozastavené');
+  assert.equal(await text('[data-user]'), 'Jana Nováková');
+});
+
+test('a share drag shows the new share at once and sends one set_share 400 ms after the last move', async () => {
+  const slider = await el('[data-row="101"] [data-share]');
+  const before = await text('[data-row="101"] [data-share-percent]');
+  const since = lastSeq();
+  const actions = app.driver.actions({ async: true });
+  await actions.move({ origin: slider, x: -40 }).press().move({ origin: slider, x: -20 }).move({ origin: slider, x: 10 }).perform();
+  const moved = Date.now();
+  const during = await app.waitInPage(
+    'main',
+    `const t = document.querySelector('[data-row="101"] [data-share-percent]').textContent; return t !== ${JSON.stringify(before)} && t;`,
+    { message: 'the share moving with the drag' },
+  );
+  assert.match(during, /^\d+%$/);
+  await app.driver.actions({ async: true }).release().perform();
+  const sent = await waitFor(() => {
+    const seen = commandsSince(since);
+    return seen.length ? seen : null;
+  }, { message: 'the share command' });
+  // Nothing more follows the one command.
+  await new Promise((r) => setTimeout(r, 800));
+  const all = commandsSince(since);
+  assert.equal(all.length, 1, JSON.stringify(all));
+  assert.equal(all[0].command, 'set_share');
+  assert.equal(all[0].itemId, 101);
+  // 400 ms after the last move (which came a little before `moved`).
+  assert.ok(sent[0].at - moved >= 300, `sent ${sent[0].at - moved} ms after the drag`);
+  const percent = Number((await text('[data-row="101"] [data-share-percent]')).replace('%', ''));
+  assert.ok(Math.abs(all[0].share * 100 - percent) <= 1, `${all[0].share} against ${percent}%`);
+});
+
+test('the row menu asks before unsent time is lost and stays inside the window near its edge', async () => {
+  const row = await el('[data-row="103"]');
+  const place = await app.run('main', `
+    const r = document.querySelector('[data-row="103"]').getBoundingClientRect();
+    return { right: r.right, inner: innerWidth };`);
+  // A right click 4 px from the row's right end, near the window's right edge.
+  const rect = await row.getRect();
+  await app.driver.actions({ async: true }).move({ origin: row, x: Math.floor(rect.width / 2) - 4 }).contextClick().perform();
+  const menu = await app.waitInPage('main', `
+    const m = document.querySelector('[data-row-menu]');
+    return m && { left: m.getBoundingClientRect().left, right: m.getBoundingClientRect().right };`, { message: 'the row menu' });
+  assert.ok(menu.left <= place.inner - 236 - 8, JSON.stringify({ menu, place }));
+  await click('[data-discard]');
+  const held = await text('[data-row="103"] [data-held]');
+  assert.equal(await text('[data-confirming] > div'), `Neodeslaný čas ${held} se ztratí. Opravdu zahodit?`);
+  await click('[data-confirming] [data-cancel]');
+  assert.equal(await count('[data-row-menu]'), 0);
+  assert.equal(await count('[data-row]'), 3);
+});
+
+test('the history shows 7 days, then all of them after one press', async () => {
+  const items = Array.from({ length: 20 }, (_, i) => ({
+    date: localDate(i + 1),
+    seconds: 900,
+    node: { id: 4821, key: 'T4821', name: 'Export faktur do CSV', url: 'https://brix.example.test/t/T4821' },
+    requirement: { projectName: 'E-shop Lipka', name: 'Účetní exporty' },
+  }));
+  app.standin.setWorklogs(items);
+  // The new history replaces the demo's after the work-log change event.
+  await app.waitInPage(
+    'main',
+    `const days = [...document.querySelectorAll('[data-history-day]')];
+     return days.length === 7 && days.every((d) => d.querySelectorAll('[data-history-entry="T4821"] [data-logged]').length === 1
+       && d.querySelectorAll('[data-history-entry]').length === 1 && d.querySelector('[data-logged]').textContent === '15:00');`,
+    { timeoutMs: 15000, message: 'seven days of the new history' },
+  );
+  assert.equal(await text('[data-history-more]'), 'Zobrazit více · další měsíc');
+  await click('[data-history-more]');
+  assert.equal(await count('[data-history-day]'), 20);
+  assert.equal(await count('[data-history-more]'), 0);
+});
+
+test('the idle card at 100 % resolves the whole idle time, at 50 % half of it', async () => {
+  giveIdle([{ date: localDate(1), seconds: 1800 }, { date: localDate(0), seconds: 1800 }]);
+  await app.waitInPage('main', "return document.querySelector('[data-card=\"idle\"] [data-card-total]')?.textContent === '1:00:00'", {
+    message: 'the idle card with an hour',
+  });
+  assert.equal(await text('[data-card="idle"] [data-badge]'), '2');
+  await app.run('main', "document.querySelector('[data-body]').scrollTop = 0");
+  await app.screenshot('main', 'main-window');
+  let since = lastSeq();
+  await click('[data-card="idle"] [data-apply]');
+  const [whole] = await waitFor(() => commandsSince(since).length && commandsSince(since), { message: 'resolve_idle' });
+  assert.deepEqual({ ...whole, at: undefined }, { command: 'resolve_idle', subtract: true, at: undefined });
+  await app.waitInPage('main', "return !document.querySelector('[data-card=\"idle\"]')", { message: 'the idle card gone' });
+
+  giveIdle([{ date: localDate(1), seconds: 1800 }, { date: localDate(0), seconds: 1800 }]);
+  const slider = await app.waitInPage('main', "return !!document.querySelector('[data-card=\"idle\"] [data-card-slider]')", {
+    message: 'the idle card again',
+  }).then(() => el('[data-card="idle"] [data-card-slider]'));
+  await slider.sendKeys(Key.ARROW_LEFT.repeat(50));
+  assert.equal(await text('[data-card="idle"] [data-amount]'), '−30:00');
+  since = lastSeq();
+  await click('[data-card="idle"] [data-apply]');
+  const [half] = await waitFor(() => commandsSince(since).length && commandsSince(since), { message: 'resolve_idle with seconds' });
+  assert.deepEqual({ ...half, at: undefined }, { command: 'resolve_idle', subtract: true, seconds: 1800, at: undefined });
+  await app.waitInPage('main', "return !document.querySelector('[data-card=\"idle\"]')", { message: 'the idle card gone' });
+});
+
+test('the day editor lowers and deletes days; a card whose days are all deleted stays until resolved', async () => {
+  giveIdle([
+    { date: localDate(2), seconds: 600 },
+    { date: localDate(1), seconds: 1200 },
+    { date: localDate(0), seconds: 1800 },
+  ]);
+  await app.waitInPage('main', "return document.querySelector('[data-card=\"idle\"] [data-badge]')?.textContent === '3'", {
+    message: 'the idle card with three days',
+  });
+  await click('[data-card="idle"] [data-card-days]');
+  assert.equal(await text('[data-day-editor] div div'), 'Nečinnost po dnech');
+  const days = await app.run('main', "return [...document.querySelectorAll('[data-editor-day]')].map((d) => d.dataset.editorDay)");
+  assert.deepEqual(days, [localDate(0), localDate(1), localDate(2)]);
+  // Lower today's day by 100 s and delete the oldest.
+  const today = await el(`[data-editor-day="${localDate(0)}"] [data-day-slider]`);
+  await today.sendKeys(Key.ARROW_LEFT.repeat(100));
+  assert.equal(await text(`[data-editor-day="${localDate(0)}"] [data-day-value]`), '28:20');
+  await click(`[data-editor-day="${localDate(2)}"] [data-delete-day]`);
+  assert.equal(await text('[data-editor-total]'), '48:20');
+  await click('[data-confirm-days]');
+  await app.waitInPage('main', "return document.querySelector('[data-card=\"idle\"] [data-card-total]')?.textContent === '48:20'", {
+    message: 'the card following the edited days',
+  });
+  let since = lastSeq();
+  await click('[data-card="idle"] [data-apply]');
+  const [edited] = await waitFor(() => commandsSince(since).length && commandsSince(since), { message: 'resolve_idle' });
+  assert.deepEqual({ ...edited, at: undefined }, { command: 'resolve_idle', subtract: true, seconds: 2900, at: undefined });
+  await app.waitInPage('main', "return !document.querySelector('[data-card=\"idle\"]')", { message: 'the idle card gone' });
+
+  // Every day deleted: the card stays at 0:00 while the server holds the time.
+  giveIdle([{ date: localDate(1), seconds: 1200 }]);
+  await app.waitInPage('main', "return !!document.querySelector('[data-card=\"idle\"]')", { message: 'the idle card again' });
+  await click('[data-card="idle"] [data-card-days]');
+  await click('[data-delete-day]');
+  assert.equal(await text('[data-no-days]'), 'Žádné dny — vše smazáno.');
+  await click('[data-confirm-days]');
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await text('[data-card="idle"] [data-card-total]'), '0:00');
+  since = lastSeq();
+  await click('[data-card="idle"] [data-apply]');
+  const [nothing] = await waitFor(() => commandsSince(since).length && commandsSince(since), { message: 'resolve_idle of nothing' });
+  assert.deepEqual({ ...nothing, at: undefined }, { command: 'resolve_idle', subtract: true, seconds: 0, at: undefined });
+  await app.waitInPage('main', "return !document.querySelector('[data-card=\"idle\"]')", { message: 'the idle card resolved' });
+});
+
+test('a failed action shows its text in the error banner until it is closed', async () => {
+  app.standin.fail({ path: '/api/ext/v1/me/timer/commands', type: 'urn:brix:problem:not-found' });
+  await click('[data-row="101"] [data-pause-row]');
+  await app.waitInPage('main', "return document.querySelector('[data-banner=\"error\"]')", { message: 'the error banner' });
+  assert.equal(await text('[data-banner="error"] [data-error-text]'), 'Položka už ve stopkách není.');
+  assert.equal(await text('[data-close-error]'), 'Zavřít');
+  await click('[data-close-error]');
+  await app.waitInPage('main', "return !document.querySelector('[data-banner=\"error\"]')", { message: 'the error banner closed' });
+});
+
+test('offline: the banner says so and "Zkusit hned" reconnects', async () => {
+  app.standin.fail({ path: '/api/ext/v1/events', status: 503, forever: true });
+  app.standin.closeStreams();
+  await app.waitInPage('main', "return document.querySelector('[data-banner=\"offline\"]')", {
+    timeoutMs: 15000,
+    message: 'the offline banner',
+  });
+  const texts = await app.run('main', "return [...document.querySelectorAll('[data-banner=\"offline\"] > div > div')].map((d) => d.textContent)");
+  assert.deepEqual(texts, ['brix je nedostupný', 'Stopky běží v brixu dál; zobrazený čas se srovná po připojení. Zkouším to znovu.']);
+  app.standin.clearFailures();
+  await click('[data-retry]');
+  await app.waitInPage('main', "return !document.querySelector('[data-banner]')", { timeoutMs: 10000, message: 'online again' });
+});
