@@ -4,6 +4,7 @@ import { useState } from 'preact/hooks';
 import { ageLabel, dayLabel } from '../core/dates';
 import { formatDuration } from '../core/duration';
 import type { DayMap } from '../core/view_state';
+import { dialogCloseStyle, dialogHeaderStyle } from '../kit/dialog_styles';
 import { ModalShell } from '../kit/ModalShell';
 import { daySliderMax, datesNewestFirst, daysTotal, deleteDay, setDay } from './day_editor_model';
 import { iconButtonStyle } from './icon_button';
@@ -25,7 +26,7 @@ export function DayEditor({ title, hint, color, days, onConfirm, onClose }: DayE
 
   return (
     <ModalShell onClose={onClose} width={440}>
-      <div data-day-editor style={{ display: 'flex', alignItems: 'center', gap: 10, padding: '13px 15px', borderBottom: '1px solid var(--border)' }}>
+      <div data-day-editor style={dialogHeaderStyle}>
         <div style={{ flex: 1, minWidth: 0 }}>
           <div style={{ fontSize: 13, fontWeight: 700 }}>{title}</div>
           <div style={{ fontSize: 10.5, color: 'var(--text2)' }}>{hint}</div>
@@ -36,21 +37,7 @@ export function DayEditor({ title, hint, color, days, onConfirm, onClose }: DayE
         >
           {formatDuration(daysTotal(edited))}
         </span>
-        <button
-          type="button"
-          data-close
-          style={{
-            width: 26,
-            height: 24,
-            fontSize: 14,
-            borderRadius: 'var(--radiusSm)',
-            border: 'none',
-            background: 'transparent',
-            color: 'var(--text2)',
-            cursor: 'pointer',
-          }}
-          onClick={onClose}
-        >
+        <button type="button" data-close style={{ ...dialogCloseStyle, marginLeft: 0 }} onClick={onClose}>
           ✕
         </button>
       </div>

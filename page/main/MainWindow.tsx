@@ -10,6 +10,7 @@ import { formatDuration } from '../core/duration';
 import { requestReconnect, signOut } from '../core/session';
 import { activeUnlogged, awayTotal, emitEvent, idleTotal, pauseTotal, totalUnlogged, useViewState } from '../core/store';
 import type { DayMap, RequestRow } from '../core/view_state';
+import { dialogCloseStyle } from '../kit/dialog_styles';
 import { sectionLabelStyle, sectionRuleStyle } from '../kit/section_styles';
 import { timerStatus } from '../kit/timer_status';
 import { currentWindow, dragRegionMouseDown, insideFramework, invoke } from '../platform';
@@ -49,17 +50,11 @@ function SectionCaption({ text }: { text: string }) {
 }
 
 const headerButton: JSX.CSSProperties = {
-  width: 26,
-  height: 24,
+  ...dialogCloseStyle,
+  marginLeft: 0,
   display: 'inline-flex',
   alignItems: 'center',
   justifyContent: 'center',
-  fontSize: 14,
-  borderRadius: 'var(--radiusSm)',
-  border: 'none',
-  background: 'transparent',
-  color: 'var(--text2)',
-  cursor: 'pointer',
 };
 
 const menuItem: JSX.CSSProperties = {

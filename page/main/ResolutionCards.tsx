@@ -10,6 +10,7 @@ import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
 import { timerStatus } from '../kit/timer_status';
 import { cardAmount, pauseAddDisabled } from './card_model';
 import { badgeStyle } from './icon_button';
+import { outlinedButton } from './StatusBanners';
 
 export const pauseColor = '#8b5cf6';
 export const awayColor = '#4d7cff';
@@ -183,16 +184,7 @@ function ResolutionCard(props: CardProps) {
         <button
           type="button"
           data-leave
-          style={{
-            fontSize: 11.5,
-            fontWeight: 600,
-            padding: '6px 12px',
-            borderRadius: 'var(--radiusSm)',
-            border: '1px solid var(--border2)',
-            background: 'transparent',
-            color: 'var(--text2)',
-            cursor: 'pointer',
-          }}
+          style={outlinedButton}
           onClick={props.onLeave}
         >
           {kind.leave}

@@ -4,6 +4,7 @@ import type { ComponentChildren, JSX } from 'preact';
 import { clearError } from '../core/actions';
 import { requestReconnect } from '../core/session';
 import type { ViewState } from '../core/view_state';
+import { secondaryButtonStyle } from '../kit/dialog_styles';
 
 export interface StatusBannersProps {
   s: ViewState;
@@ -50,16 +51,8 @@ const accentButton: JSX.CSSProperties = {
   cursor: 'pointer',
 };
 
-const outlinedButton: JSX.CSSProperties = {
-  fontSize: 11.5,
-  fontWeight: 600,
-  padding: '6px 12px',
-  borderRadius: 'var(--radiusSm)',
-  border: '1px solid var(--border2)',
-  background: 'transparent',
-  color: 'var(--text2)',
-  cursor: 'pointer',
-};
+/** Outlined and transparent. */
+export const outlinedButton: JSX.CSSProperties = { ...secondaryButtonStyle, fontSize: 11.5, padding: '6px 12px' };
 
 const explanationStyle: JSX.CSSProperties = { fontSize: 11, color: 'var(--text3)', marginTop: 2 };
 
