@@ -47,6 +47,14 @@ function pushEvent(ctx, r) {
   return json(200, { delivered: ctx.events.broadcast(name, b.data) });
 }
 
+function floodEvents(ctx, r) {
+  const b = body(r);
+  const count = readNumber(b.count, 'count', { min: 1, max: 10_000_000, integer: true });
+  const name = b.event === undefined ? 'timer.flood' : readText(b.event, 'event', { maxLength: 200 });
+  if (/[\r\n]/.test(name)) fail(badRequest('event must not contain a line break'));
+  return json(200, { delivered: ctx.events.flood(name, b.data, count) });
+}
+
 function streamConfig(ctx, r) {
   const b = body(r);
   if (b.attachDevice !== undefined) {
@@ -54,6 +62,12 @@ function streamConfig(ctx, r) {
     ctx.events.config.attachDevice = b.attachDevice;
   }
   if (b.reason !== undefined) ctx.events.config.reason = readText(b.reason, 'reason');
+  if (b.afterReady !== undefined) {
+    if (b.afterReady !== null && b.afterReady !== 'reconnect' && b.afterReady !== 'reauth') {
+      fail(badRequest('afterReady must be "reconnect", "reauth" or null'));
+    }
+    ctx.events.config.afterReady = b.afterReady;
+  }
   if (b.denied !== undefined) ctx.events.config.denied = readList(b.denied, 'denied').map((t, i) => readText(t, `denied[${i}]`));
   return json(200, ctx.events.config);
 }
@@ -103,6 +117,17 @@ function expireTokens(ctx, r) {
   const hit = ctx.tokens.expireAccess(token);
   const reauthSent = b.reauth === false ? 0 : ctx.events.reauthFor(hit);
   return json(200, { expired: hit.length, reauthSent });
+}
+
+function tokenConfig(ctx, r) {
+  if (r.method === 'POST') {
+    const b = body(r);
+    if (b.rotate !== undefined) {
+      if (typeof b.rotate !== 'boolean') fail(badRequest('rotate must be true or false'));
+      ctx.tokens.rotate = b.rotate;
+    }
+  }
+  return json(200, { rotate: ctx.tokens.rotate });
 }
 
 function revokeTokens(ctx) {
@@ -160,6 +185,7 @@ const table = {
   requests: { GET: requests, DELETE: requests },
   fail: { GET: faults, POST: faults, DELETE: faults },
   events: { POST: pushEvent },
+  'events/flood': { POST: floodEvents },
   streams: { GET: (ctx) => json(200, ctx.events.list()) },
   'streams/close': { POST: (ctx) => json(200, { closed: ctx.events.closeAll() }) },
   'stream-config': { GET: (ctx) => json(200, ctx.events.config), POST: streamConfig },
@@ -170,6 +196,7 @@ const table = {
   tokens: { POST: issueTokens },
   'tokens/expire': { POST: expireTokens },
   'tokens/revoke': { POST: revokeTokens },
+  'tokens/config': { GET: tokenConfig, POST: tokenConfig },
   authorize: { POST: authorizeScript, DELETE: authorizeScript },
   clock: { GET: clock, POST: clock },
   presence: { GET: (ctx) => json(200, Object.fromEntries(ctx.presence)) },

@@ -20,7 +20,8 @@ export class EventHub {
 
   /** How the next streams are greeted: device attachment and refused topics. */
   resetConfig() {
-    this.config = { attachDevice: true, reason: 'device-refused', denied: [] };
+    // afterReady: an event name ("reconnect", "reauth") sent to every stream right after its greeting.
+    this.config = { attachDevice: true, reason: 'device-refused', denied: [], afterReady: null };
   }
 
   /**
@@ -61,6 +62,7 @@ export class EventHub {
     keepAlive.unref();
     stream.timers.push(() => clearInterval(keepAlive));
     this.scheduleReauth(stream);
+    if (this.config.afterReady) res.write(formatEvent(this.config.afterReady, {}));
 
     res.on('close', () => {
       for (const stop of stream.timers) stop();
@@ -101,6 +103,25 @@ export class EventHub {
       count++;
     }
     return count;
+  }
+
+  /**
+   * Writes `count` copies of one event to every open stream as fast as the
+   * sockets take them. @returns streams reached
+   */
+  flood(name, data, count) {
+    const one = formatEvent(name, data);
+    const batch = one.repeat(Math.max(1, Math.min(count, Math.floor((1 << 20) / one.length))));
+    const perBatch = batch.length / one.length;
+    let reached = 0;
+    for (const stream of this.streams.values()) {
+      if (stream.res.destroyed || stream.res.writableEnded) continue;
+      reached++;
+      for (let left = count; left > 0; left -= perBatch) {
+        stream.res.write(left >= perBatch ? batch : one.repeat(left));
+      }
+    }
+    return reached;
   }
 
   /** Tells the streams opened with one of these access tokens to re-authenticate. */

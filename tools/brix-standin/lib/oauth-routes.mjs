@@ -126,7 +126,8 @@ function token(ctx, r) {
     if (!given) return oauthError(400, 'invalid_request', 'refresh_token is required');
     const refresh = ctx.tokens.liveRefresh(given, clientId);
     if (!refresh) return oauthError(400, 'invalid_grant', 'refresh token is unknown or revoked');
-    return tokenAnswer(ctx, ctx.tokens.issueAccess(refresh), refresh);
+    const next = ctx.tokens.successorOf(refresh);
+    return tokenAnswer(ctx, ctx.tokens.issueAccess(next), next);
   }
   return oauthError(400, 'unsupported_grant_type', 'grant_type must be authorization_code or refresh_token');
 }

@@ -196,7 +196,7 @@ export function readUser(v, path = 'user') {
   if (typeof v.id !== 'number' && typeof v.id !== 'string') bad(`${path}.id`, 'must be a number or text');
   return {
     id: v.id,
-    name: readText(v.name, `${path}.name`),
+    name: readText(v.name, `${path}.name`, { nullable: true }),
     email: readText(v.email, `${path}.email`, { nullable: true }),
   };
 }

@@ -163,6 +163,7 @@ export async function createStandin(given = {}) {
     ctx.presence.clear();
     ctx.authorizeScripts = [];
     ctx.clockOffsetMs = 0;
+    ctx.tokens.rotate = false;
     ctx.loadSeed();
     if (tokens) {
       ctx.events.closeAll();

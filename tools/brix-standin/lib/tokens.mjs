@@ -20,6 +20,17 @@ export class TokenStore {
     this.codes = new Map();
     this.access = new Map();
     this.refresh = new Map();
+    // With rotation every refresh grant spends its refresh token and answers a new one.
+    this.rotate = false;
+  }
+
+  /** The refresh token a refresh grant answers with: the same one, or its successor when rotating. */
+  successorOf(refresh) {
+    if (!this.rotate) return refresh;
+    refresh.revoked = true;
+    const next = { token: randomToken('rt'), scope: refresh.scope, clientId: refresh.clientId, revoked: false };
+    this.refresh.set(next.token, next);
+    return next;
   }
 
   issueCode({ clientId, redirectUri, codeChallenge, scope }) {
@@ -98,6 +109,7 @@ export class TokenStore {
   }
 
   clear() {
+    this.rotate = false;
     this.codes.clear();
     this.access.clear();
     this.refresh.clear();

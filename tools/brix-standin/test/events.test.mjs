@@ -115,3 +115,19 @@ test('idle time keeps running and is set aside to resolve when the user returns'
   const after = snap.items.reduce((sum, i) => sum + i.seconds, 0);
   assert.ok(after - before >= 300, 'the items kept collecting time while idle');
 });
+
+test('fault modes: an event after every ready, and a flood of events', async (t) => {
+  const { brix, open } = await setup(t);
+  for (const name of ['reconnect', 'reauth']) {
+    brix.configureStreams({ afterReady: name });
+    const s = await open();
+    await s.next('ready');
+    assert.equal((await s.next(name)).data, '{}');
+  }
+  brix.configureStreams({ afterReady: null });
+  const s = await open();
+  await s.next('ready');
+  assert.ok(brix.floodEvents(5000, 'timer.flood', { n: 1 }) >= 1);
+  for (let i = 0; i < 5000; i++) assert.equal((await s.next('timer.flood')).data, '{"n":1}');
+  assert.throws(() => brix.configureStreams({ afterReady: 'other' }), /afterReady/);
+});

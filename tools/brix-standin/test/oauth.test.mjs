@@ -149,3 +149,21 @@ test('a pre-seeded refresh token and the configured client id and token lifetime
   const wrongClient = await tokenRequest(brix, { grant_type: 'refresh_token', refresh_token: 'seeded-token', client_id: 'chronodeck-desktop' });
   assert.equal(wrongClient.status, 401);
 });
+
+test('with rotation each refresh grant answers a new refresh token and spends the old one', async (t) => {
+  const brix = await standinFor(t);
+  const first = await signIn(brix);
+  brix.rotateRefreshTokens();
+  const refresh = (token) => tokenRequest(brix, { grant_type: 'refresh_token', refresh_token: token, client_id: brix.clientId });
+  const second = (await refresh(first.refresh_token)).json();
+  assert.notEqual(second.refresh_token, first.refresh_token);
+  assert.equal((await api(brix, second.access_token, 'GET', '/api/ext/v1/me/timer')).status, 200);
+  const spent = await refresh(first.refresh_token);
+  assert.equal(spent.status, 400);
+  assert.equal(spent.json().error, 'invalid_grant');
+  assert.equal((await refresh(second.refresh_token)).status, 200);
+
+  brix.reset();
+  const after = (await refresh((await signIn(brix)).refresh_token)).json();
+  assert.equal((await refresh(after.refresh_token)).status, 200, 'reset turns rotation off');
+});
