@@ -98,7 +98,8 @@ export function createActionHandlers(deps: ActionTableDeps): Record<string, Acti
     },
     dismissPause: () => resolveTime('pause', false),
     commitPauseDays: (args) => owner.storeDayEdits('pause', args.days as DayMap),
-    applyTimer: (args) => void owner.applySnapshot(args.timer as TimerSnapshot),
+    // Another window's answer, sent at a time this window does not know.
+    applyTimer: (args) => void owner.applySnapshot(args.timer as TimerSnapshot, null),
     soloRow: (args) => {
       const target = id(args);
       const rows = deps.view().requests;

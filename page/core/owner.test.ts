@@ -230,3 +230,46 @@ describe('actions from other windows', () => {
     ]);
   });
 });
+
+describe('snapshot order when the server clock steps back', () => {
+  const earlier = () => Date.now() - 600_000;
+  const pausedEarlier = () => snapshot({ computedAtEpochMs: earlier(), paused: true });
+
+  it.each([
+    [
+      'a live timer event older than the current snapshot',
+      (h: ReturnType<typeof ownerHarness>) => void h.owner.applySnapshot(pausedEarlier()),
+      true,
+    ],
+    [
+      'the answer to a refetch sent after the current snapshot arrived',
+      async (h: ReturnType<typeof ownerHarness>) => {
+        h.answerTimer(async () => pausedEarlier());
+        await h.owner.refetchTimer();
+      },
+      true,
+    ],
+    [
+      'the answer to a request sent before the current snapshot arrived',
+      async (h: ReturnType<typeof ownerHarness>) => {
+        let answer!: (value: unknown) => void;
+        h.answerTimer(() => new Promise((resolve) => (answer = resolve)));
+        const refetch = h.owner.refetchTimer();
+        h.owner.applySnapshot(snapshot({ computedAtEpochMs: Date.now() + 1 }));
+        answer(pausedEarlier());
+        await refetch;
+      },
+      false,
+    ],
+    [
+      "another window's answer older than the current snapshot",
+      (h: ReturnType<typeof ownerHarness>) => void h.run('applyTimer', { timer: pausedEarlier() }),
+      false,
+    ],
+  ])('%s applies: %s', async (_name, deliver, applies) => {
+    const h = ownerHarness();
+    h.owner.applySnapshot(snapshot());
+    await deliver(h);
+    expect(h.view().paused).toBe(applies);
+  });
+});

@@ -35,8 +35,15 @@ export interface Owner {
   recompute(): void;
   setConnection(state: ConnectionState): void;
   connection(): ConnectionState;
-  /** Takes a checked server snapshot; false when it is older than the one applied. */
-  applySnapshot(snapshot: TimerSnapshot): boolean;
+  /**
+   * Takes a checked server snapshot. A live event (no `sentAt`) always applies:
+   * the server's clock may have stepped back. An answer is dropped (false) only
+   * when it is older than the current snapshot and that snapshot arrived after
+   * the request was sent (`sentAt` from `snapshotMark`; null when unknown).
+   */
+  applySnapshot(snapshot: TimerSnapshot, sentAt?: number | null): boolean;
+  /** Marks the moment a request for the timer is sent, for `applySnapshot`. */
+  snapshotMark(): number;
   refetchTimer(): Promise<void>;
   enqueueCommand(command: TimerCommand): Promise<void>;
   optimisticCommand(key: string, command: TimerCommand, patches: ReadonlyArray<[number, ItemPatch]>): void;
@@ -86,6 +93,8 @@ export function createOwner(deps: OwnerDeps): Owner {
   // The server time of the newest snapshot taken; extrapolation moves the
   // snapshot's own field, so this is kept apart.
   let newestServerTime: number | null = null;
+  // Counts the snapshots taken, so an answer knows whether one arrived while it was on its way.
+  let appliedCount = 0;
   let history: HistoryEntry[] = [];
   let snoozeUntil: number | null = null;
   let connection: ConnectionState = 'connecting';
@@ -144,10 +153,12 @@ export function createOwner(deps: OwnerDeps): Owner {
     userId = current;
   };
 
-  const applySnapshot = (snapshot: TimerSnapshot): boolean => {
+  const applySnapshot = (snapshot: TimerSnapshot, sentAt?: number | null): boolean => {
     checkUser();
-    if (newestServerTime !== null && snapshot.computedAtEpochMs < newestServerTime) return false;
+    const overtaken = sentAt === null || (sentAt !== undefined && sentAt !== appliedCount);
+    if (overtaken && newestServerTime !== null && snapshot.computedAtEpochMs < newestServerTime) return false;
     newestServerTime = snapshot.computedAtEpochMs;
+    appliedCount += 1;
     let next: ReceivedTimer = { timer: snapshot, receivedAt: deps.now() };
     for (const [itemId, fields] of pendingPatches) next = patchItem(next, itemId, fields);
     received = next;
@@ -161,10 +172,11 @@ export function createOwner(deps: OwnerDeps): Owner {
 
   const refetchTimer = async (): Promise<void> => {
     const at = epoch;
+    const sentAt = appliedCount;
     try {
       const answer = await deps.api.timer();
       if (at !== epoch) return;
-      applySnapshot(parseTimerSnapshot(answer));
+      applySnapshot(parseTimerSnapshot(answer), sentAt);
     } catch (err) {
       deps.warn('Načtení stopek z brixu selhalo:', err);
     }
@@ -172,6 +184,7 @@ export function createOwner(deps: OwnerDeps): Owner {
 
   const runCommand = async (command: TimerCommand): Promise<void> => {
     const at = epoch;
+    const sentAt = appliedCount;
     let answer: unknown;
     try {
       answer = await deps.api.command(command);
@@ -195,7 +208,7 @@ export function createOwner(deps: OwnerDeps): Owner {
       await refetchTimer();
       return;
     }
-    applySnapshot(snapshot);
+    applySnapshot(snapshot, sentAt);
   };
 
   const queue: CommandQueue<TimerCommand> = createCommandQueue<TimerCommand>({
@@ -220,6 +233,7 @@ export function createOwner(deps: OwnerDeps): Owner {
   return {
     recompute,
     applySnapshot,
+    snapshotMark: () => appliedCount,
     refetchTimer,
     checkUser,
     connection: () => connection,
