@@ -289,18 +289,32 @@ describe('stored refresh token', () => {
     await signIn.cancel();
   });
 
+  it('keeps a token that another sign-in stored while the refused one was on its way, and uses it', async () => {
+    const store = keyring({ brix_refresh_token: 'spent' });
+    serveBrix((form) => {
+      if (form.get('refresh_token') !== 'spent') return { status: 200, body: { access_token: 'access-new', refresh_token: 'next' } };
+      store.set('brix_refresh_token', 'saved-meanwhile');
+      return { status: 400, body: { error: 'invalid_grant' } };
+    });
+    await expect(createSignIn().trySilentToken()).resolves.toBe('access-new');
+    expect(tokenCalls().map((c) => new URLSearchParams(c.args.body as string).get('refresh_token'))).toEqual(['spent', 'saved-meanwhile']);
+    expect(store.get('brix_refresh_token')).toBe('next');
+  });
+
   it.each([
     ['other OAuth error', { status: 400, body: { error: 'temporarily_unavailable', error_description: 'Zkus později' } }, 'Zkus později', 'temporarily_unavailable'],
     ['error code only', { status: 400, body: { error: 'invalid_request' } }, 'invalid_request', 'invalid_request'],
     ['body that is not JSON', { status: 502, body: '<html>' }, 'HTTP 502', 'server_error'],
-  ])('a refused refresh (%s) rejects ensureToken without opening the browser', async (_n, answer, message, code) => {
-    keyring({ brix_refresh_token: 'r' });
+  ])('a refused refresh (%s) rejects ensureToken and trySilent, keeps the token and opens no browser', async (_n, answer, message, code) => {
+    const store = keyring({ brix_refresh_token: 'r' });
     serveBrix(() => answer);
     loopback();
     const signIn = createSignIn();
     await expect(signIn.obtainToken(false)).rejects.toMatchObject({ name: 'AuthError', message, code });
     expect(fake.callsOf('open_external')).toHaveLength(0);
-    await expect(signIn.trySilentToken()).resolves.toBeNull();
+    // Offline, not signed out: the caller retries later with the same stored token.
+    await expect(signIn.trySilentToken()).rejects.toMatchObject({ name: 'AuthError', message, code });
+    expect(store.get('brix_refresh_token')).toBe('r');
   });
 
   it('outside the program gives null and broadcasts nothing', async () => {
@@ -330,6 +344,20 @@ describe('stored refresh token', () => {
 });
 
 describe('sign-out', () => {
+  it("another window's sign-out drops this window's access token and user", async () => {
+    keyring({ brix_refresh_token: 'refresh-1' });
+    serveBrix();
+    vi.resetModules();
+    const { auth } = await import('./auth');
+    await expect(auth.trySilent()).resolves.toBe('access-1');
+    expect(auth.currentUser()).toMatchObject({ id: 42 });
+    fake.deliver('vx:auth-user', null);
+    expect(auth.currentUser()).toBeNull();
+    // Not the cached token: the next caller asks the server, which now finds no stored token.
+    keyring();
+    await expect(auth.trySilent()).resolves.toBeNull();
+  });
+
   it('forgets the token, deletes and revokes the stored one and broadcasts null', async () => {
     const store = keyring({ brix_refresh_token: 'refresh-1' });
     serveBrix();

@@ -28,7 +28,8 @@ export interface TokenResponse {
 
 export interface UserInfo {
   id: string | number;
-  name: string;
+  /** Null when the server knows no name; views show what there is. */
+  name: string | null;
   email: string | null;
 }
 
@@ -50,8 +51,12 @@ export function readUserInfo(value: unknown): UserInfo | null {
   if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
   const o = value as Record<string, unknown>;
   const idOk = typeof o.id === 'string' || (typeof o.id === 'number' && Number.isFinite(o.id));
-  if (!idOk || typeof o.name !== 'string') return null;
-  return { id: o.id as string | number, name: o.name, email: typeof o.email === 'string' ? o.email : null };
+  if (!idOk || (typeof o.name !== 'string' && o.name !== null && o.name !== undefined)) return null;
+  return {
+    id: o.id as string | number,
+    name: typeof o.name === 'string' ? o.name : null,
+    email: typeof o.email === 'string' ? o.email : null,
+  };
 }
 
 /**
@@ -69,6 +74,20 @@ async function tokenRequest(params: Params): Promise<TokenResponse> {
   return { error: 'server_error', error_description: `HTTP ${answer.status}` };
 }
 
+/**
+ * Runs `work` while no other window of the program runs its own: every window
+ * shares one origin, so the Web Locks API spans them all.
+ */
+export type RefreshLock = <T>(work: () => Promise<T>) => Promise<T>;
+
+const refreshLockName = 'chronodeck-token-refresh';
+
+function webRefreshLock(): RefreshLock {
+  const locks = typeof navigator !== 'undefined' ? navigator.locks : undefined;
+  if (!locks) return (work) => work();
+  return <T>(work: () => Promise<T>) => locks.request(refreshLockName, work) as unknown as Promise<T>;
+}
+
 export interface SignIn {
   obtainToken(force: boolean): Promise<string>;
   trySilentToken(): Promise<string | null>;
@@ -77,10 +96,12 @@ export interface SignIn {
   logoutAndRevoke(): Promise<void>;
   cancel(): Promise<void>;
   hasFreshToken(): boolean;
+  /** Another window signed out: drop this window's access token and user. */
+  forget(): void;
 }
 
 /** One window's sign-in state and operations. */
-export function createSignIn(): SignIn {
+export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignIn {
   let accessToken: string | null = null;
   let tokenExpiresAt = 0;
   let signedInUser: UserInfo | null = null;
@@ -118,7 +139,8 @@ export function createSignIn(): SignIn {
     if (!previous || previous.id !== user.id) broadcastUser();
   }
 
-  async function acceptTokenResponse(answer: TokenResponse): Promise<string> {
+  /** Takes a token answer up to storing its refresh token; the user is loaded apart. */
+  async function takeTokenResponse(answer: TokenResponse): Promise<string> {
     const token = text(answer.access_token);
     if (!token) {
       throw new AuthError(text(answer.error_description) ?? text(answer.error) ?? 'brix nevrátil token.', text(answer.error));
@@ -138,6 +160,11 @@ export function createSignIn(): SignIn {
     if (!scopes.includes('timer:write')) {
       logWarn('Token nemá scope timer:write – ovládání stopek nepůjde. Scope:', answer.scope);
     }
+    return token;
+  }
+
+  async function acceptTokenResponse(answer: TokenResponse): Promise<string> {
+    const token = await takeTokenResponse(answer);
     await loadUser(token);
     return token;
   }
@@ -198,26 +225,42 @@ export function createSignIn(): SignIn {
     }
   }
 
+  /**
+   * Refreshes with the stored refresh token. Windows take turns and read the
+   * store inside their turn, so with a server that rotates refresh tokens a
+   * window uses the token the previous one just saved instead of the spent one.
+   * Null only when there is no stored token or the server refused it; any
+   * other failure rejects (the caller is offline, not signed out).
+   */
   async function storedTokenLogin(): Promise<string | null> {
     if (!insideFramework) return null;
-    const stored = await readStoredRefreshToken();
-    if (!stored) return null;
-    const answer = await tokenRequest([
-      ['grant_type', 'refresh_token'],
-      ['refresh_token', stored],
-      ['client_id', clientId],
-    ]);
-    if (!text(answer.access_token)) {
-      if (answer.error === 'invalid_grant' || answer.error === 'invalid_client') {
-        await invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
-        return null;
+    const token = await refreshLock(async () => {
+      let stored = await readStoredRefreshToken();
+      // A second round only when another sign-in replaced the refused token meanwhile.
+      for (let round = 0; stored && round < 2; round += 1) {
+        const answer = await tokenRequest([
+          ['grant_type', 'refresh_token'],
+          ['refresh_token', stored],
+          ['client_id', clientId],
+        ]);
+        if (text(answer.access_token)) return takeTokenResponse(answer);
+        if (answer.error !== 'invalid_grant' && answer.error !== 'invalid_client') {
+          throw new AuthError(
+            text(answer.error_description) ?? text(answer.error) ?? 'Obnova přihlášení selhala.',
+            text(answer.error),
+          );
+        }
+        const now = await readStoredRefreshToken();
+        if (now === stored) {
+          await invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
+          return null;
+        }
+        stored = now;
       }
-      throw new AuthError(
-        text(answer.error_description) ?? text(answer.error) ?? 'Obnova přihlášení selhala.',
-        text(answer.error),
-      );
-    }
-    return acceptTokenResponse(answer);
+      return null;
+    });
+    if (token) await loadUser(token);
+    return token;
   }
 
   function obtainToken(force: boolean): Promise<string> {
@@ -244,15 +287,16 @@ export function createSignIn(): SignIn {
   function trySilentToken(): Promise<string | null> {
     if (hasFreshToken()) return Promise.resolve(accessToken);
     if (!silentInFlight) {
-      const source: Promise<string | null> = loginInFlight ?? storedTokenLogin();
-      const acquisition = source.then(
-        (token) => token,
-        () => null,
-      );
+      // A browser sign-in that fails means no token; a failed refresh passes
+      // through, so the caller knows it is offline rather than signed out.
+      const acquisition: Promise<string | null> = loginInFlight
+        ? loginInFlight.catch(() => null)
+        : storedTokenLogin();
       silentInFlight = acquisition;
-      void acquisition.then(() => {
+      const forget = () => {
         if (silentInFlight === acquisition) silentInFlight = null;
-      });
+      };
+      acquisition.then(forget, forget);
     }
     return silentInFlight;
   }
@@ -302,6 +346,11 @@ export function createSignIn(): SignIn {
     logoutAndRevoke,
     cancel,
     hasFreshToken,
+    forget() {
+      accessToken = null;
+      tokenExpiresAt = 0;
+      signedInUser = null;
+    },
   };
 }
 
@@ -324,6 +373,8 @@ let sharedUser: UserInfo | null = null;
 if (insideFramework) {
   void listen<unknown>('vx:auth-user', (payload) => {
     sharedUser = readUserInfo(payload);
+    // After a sign-out no window may go on with the previous user's token.
+    if (payload === null) windowSignIn.forget();
   }).catch(() => undefined);
 }
 

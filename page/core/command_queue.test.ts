@@ -160,11 +160,12 @@ describe('answers', () => {
     expect(h.view().paused).toBe(true);
   });
 
-  it('a snapshot older than the one applied is ignored, so logged time does not come back', async () => {
+  it('an answer older than a snapshot that overtook it is ignored, so logged time does not come back', async () => {
     const h = ownerHarness();
     const t = Date.now();
+    const sentAt = h.owner.snapshotMark();
     h.owner.applySnapshot(snapshot({ computedAtEpochMs: t + 10_000, items: [item(1, 0, 'paused')] }));
-    expect(h.owner.applySnapshot(snapshot({ computedAtEpochMs: t, items: [item(1, 3_600, 'paused')] }))).toBe(false);
+    expect(h.owner.applySnapshot(snapshot({ computedAtEpochMs: t, items: [item(1, 3_600, 'paused')] }), sentAt)).toBe(false);
     expect(h.view().requests[0].held).toBe(0);
   });
 

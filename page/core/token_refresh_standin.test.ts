@@ -1,0 +1,134 @@
+// Silent sign-in against the loopback brix stand-in in its fault modes: a
+// server that rotates refresh tokens while two windows refresh at once, a
+// token endpoint that fails once, a user without a name. Each window is its
+// own sign-in over one shared credential store, as in the program.
+import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
+import { fakePlatform as fake } from './testing/fake_platform';
+
+const server = vi.hoisted(() => ({ url: '', clientId: '' }));
+
+vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
+vi.mock('./build_settings', async (importOriginal) => {
+  const original = await importOriginal<typeof import('./build_settings')>();
+  return {
+    ...original,
+    get baseUrl() {
+      return server.url;
+    },
+    get clientId() {
+      return server.clientId;
+    },
+  };
+});
+
+import { createSignIn, registerSignInCalls, type RefreshLock } from './auth';
+import { startLiveEvents } from './live_events';
+
+interface Standin {
+  url: string;
+  clientId: string;
+  requests(filter?: { path?: string }): unknown[];
+  issueTokens(): { refresh_token: string };
+  rotateRefreshTokens(rotate?: boolean): unknown;
+  fail(rule: object): number;
+  setUser(user: object): unknown;
+  reset(options?: { tokens?: boolean }): unknown;
+  close(): Promise<void>;
+}
+
+let brix: Standin;
+const keyring = new Map<string, string>();
+
+/** The one lock every window shares: a queue of turns, as the Web Locks API gives. */
+function sharedLock(): RefreshLock {
+  let tail: Promise<unknown> = Promise.resolve();
+  return <T>(work: () => Promise<T>) => {
+    const turn = tail.then(work);
+    tail = turn.catch(() => undefined);
+    return turn;
+  };
+}
+
+beforeAll(async () => {
+  const modulePath: string = '../../tools/brix-standin/index.mjs';
+  const { startStandin } = (await import(/* @vite-ignore */ modulePath)) as {
+    startStandin(options: object): Promise<Standin>;
+  };
+  brix = await startStandin({ https: false });
+  server.url = brix.url.replace(/\/+$/, '');
+  server.clientId = brix.clientId;
+});
+
+afterAll(async () => {
+  await brix?.close();
+});
+
+beforeEach(() => {
+  fake.reset();
+  brix.reset({ tokens: true });
+  keyring.clear();
+  keyring.set('brix_refresh_token', brix.issueTokens().refresh_token);
+  fake.on('http_request', async (a) => {
+    const { method, url, headers, body } = a as { method: string; url: string; headers: Record<string, string>; body: string | null };
+    try {
+      const answer = await fetch(url, { method, headers, body: body ?? undefined });
+      return { status: answer.status, body: await answer.text() };
+    } catch {
+      throw 'spojení přerušeno';
+    }
+  });
+  fake.on('secret_get', (a) => keyring.get(a.key as string) ?? null);
+  fake.on('secret_set', (a) => void keyring.set(a.key as string, a.value as string));
+  fake.on('secret_delete', (a) => void keyring.delete(a.key as string));
+});
+
+it('two windows refreshing at once with rotating refresh tokens both stay signed in', async () => {
+  brix.rotateRefreshTokens();
+  const lock = sharedLock();
+  const windows = [createSignIn(lock), createSignIn(lock), createSignIn(lock)];
+  const tokens = await Promise.all(windows.map((w) => w.trySilentToken()));
+  expect(tokens.every((t) => typeof t === 'string' && t !== '')).toBe(true);
+  expect(brix.requests({ path: '/api/v1/oauth/token' })).toHaveLength(3);
+  // What the store holds is the live refresh token: a new window signs in with it.
+  expect(keyring.get('brix_refresh_token')).toEqual(expect.any(String));
+  await expect(createSignIn(lock).trySilentToken()).resolves.toEqual(expect.any(String));
+});
+
+it.each([
+  ['answers 503', { path: '/api/v1/oauth/token', status: 503 }],
+  ['drops the connection', { path: '/api/v1/oauth/token', mode: 'drop' }],
+])('a token endpoint that %s once leaves the stored token and the next try signs in', async (_name, rule) => {
+  const stored = keyring.get('brix_refresh_token');
+  brix.fail(rule);
+  const window = createSignIn();
+  await expect(window.trySilentToken()).rejects.toBeDefined();
+  expect(keyring.get('brix_refresh_token')).toBe(stored);
+  await expect(window.trySilentToken()).resolves.toEqual(expect.any(String));
+});
+
+it('the live connection goes offline with a warning when the token endpoint fails once, then connects', async () => {
+  const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  brix.fail({ path: '/api/v1/oauth/token', status: 500 });
+  registerSignInCalls(createSignIn());
+  fake.on('sse_open', () => null);
+  fake.on('sse_close', () => null);
+  const reports: string[] = [];
+  const client = await startLiveEvents('dev-1', {
+    onTimer: () => undefined,
+    onWorkLogsChanged: () => undefined,
+    onConnection: (state) => reports.push(state),
+    onDeviceAttached: () => undefined,
+  });
+  await vi.waitFor(() => expect(fake.callsOf('sse_open')).toHaveLength(1), { timeout: 3_000 });
+  expect(reports).toEqual(['offline']);
+  expect(warn.mock.calls.map((c) => String(c[0]))).toContainEqual(expect.stringContaining('obnova přihlášení selhala'));
+  client.stop();
+  warn.mockRestore();
+});
+
+it('a user without a name signs in and is known with a null name', async () => {
+  brix.setUser({ id: 77, name: null, email: null });
+  const window = createSignIn();
+  await window.trySilentToken();
+  expect(window.user()).toEqual({ id: 77, name: null, email: null });
+});
