@@ -4,7 +4,7 @@ import { fakePlatform as fake } from './testing/fake_platform';
 vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
 
 import { baseUrl } from './build_settings';
-import { startLiveEvents, type LiveEventClient } from './live_events';
+import { settledStreamMs, startLiveEvents, type LiveEventClient } from './live_events';
 import { registerOwnerCall } from './owner_calls';
 
 const snapshot = {
@@ -132,7 +132,7 @@ describe('back-off', () => {
     }
   });
 
-  it('a ready resets the back-off', async () => {
+  it('a stream that stays up after its ready resets the back-off', async () => {
     vi.spyOn(Math, 'random').mockReturnValue(0);
     await start();
     for (const wait of [500, 1000, 2000]) {
@@ -142,6 +142,7 @@ describe('back-off', () => {
     message({ event: 'ready', data: '{"denied":[],"device":{"attached":true,"reason":""}}' });
     expect(reports.at(-1)).toBe('online');
     expect(attached.at(-1)).toBe(true);
+    await vi.advanceTimersByTimeAsync(settledStreamMs);
     const before = opens().length;
     await endStream();
     await vi.advanceTimersByTimeAsync(500);
@@ -174,7 +175,7 @@ describe('re-authentication', () => {
   it.each([
     ['401 closes', () => endStream({ status: 401 })],
     ['reauth events', async () => { message({ event: 'reauth' }); await vi.advanceTimersByTimeAsync(0); }],
-  ])('repeated %s without a ready in between go through the back-off', async (_n, refuse) => {
+  ])('repeated %s without a settled stream in between go through the back-off', async (_n, refuse) => {
     vi.spyOn(Math, 'random').mockReturnValue(0);
     await start();
     refreshTokens = ['tok-2', 'tok-3', 'tok-4'];
@@ -194,11 +195,39 @@ describe('re-authentication', () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(opens()).toHaveLength(4);
 
-    // after a ready the next refusal is served at once again
-    message({ event: 'ready' });
+    // a ready alone does not end the back-off; a stream that stays up does
     refreshTokens = ['tok-5'];
+    message({ event: 'ready' });
     await refuse();
+    expect(opens()).toHaveLength(4);
+    await vi.advanceTimersByTimeAsync(4_000);
     expect(opens()).toHaveLength(5);
+    message({ event: 'ready' });
+    await vi.advanceTimersByTimeAsync(settledStreamMs);
+    refreshTokens = ['tok-6'];
+    await refuse();
+    expect(opens()).toHaveLength(6);
+  });
+});
+
+describe('a server that asks again on every stream', () => {
+  it.each(['reconnect', 'reauth'])('"%s" right after every ready opens a few streams in 30 s, not thousands', async (event) => {
+    await start();
+    refreshTokens = Array.from({ length: 10_000 }, (_, i) => `tok-${i + 2}`);
+    fake.on('sse_open', () => {
+      // The server greets every stream and at once asks for another.
+      queueMicrotask(() => {
+        message({ event: 'ready' });
+        message({ event });
+      });
+      return null;
+    });
+    message({ event: 'ready' });
+    message({ event });
+    await vi.advanceTimersByTimeAsync(30_000);
+    // 1 s, 2 s, 4 s, 8 s, 16 s of back-off at the most: a handful of openings.
+    expect(opens().length).toBeLessThanOrEqual(8);
+    expect(refreshCount).toBeLessThanOrEqual(8);
   });
 });
 

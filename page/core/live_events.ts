@@ -28,6 +28,11 @@ export interface ReadyInfo {
 }
 
 const maxRetryDelayMs = 60_000;
+/**
+ * How long a stream must stay up after its `ready` before the back-off starts
+ * afresh: a server that ends or re-asks every stream at once waits its turn.
+ */
+export const settledStreamMs = 10_000;
 
 export function liveEventsUrl(deviceId: string): string {
   return `${baseUrl}/api/ext/v1/events?topics=timer,worklogs&device=${encodeURIComponent(deviceId)}`;
@@ -74,9 +79,20 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
   let retryCount = 0;
   let retryTimer: ReturnType<typeof setTimeout> | null = null;
   let stopped = false;
-  // A second re-authentication without a `ready` in between waits for the back-off,
-  // so a server that keeps refusing the token is not hammered.
-  let reauthSinceReady = false;
+  // The server may ask for a new stream or a new token once at once; asked
+  // again before a stream has settled, it waits for the back-off, so a server
+  // that asks on every stream is not hammered.
+  let askedSinceSettled = false;
+  let readyAt: number | null = null;
+
+  /** Starts the back-off afresh when the current stream stayed up long enough. */
+  function noteStreamEnd(): void {
+    if (readyAt !== null && Date.now() - readyAt >= settledStreamMs) {
+      retryCount = 0;
+      askedSinceSettled = false;
+    }
+    readyAt = null;
+  }
 
   function cancelRetry(): void {
     if (retryTimer !== null) clearTimeout(retryTimer);
@@ -103,6 +119,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     closeCurrent();
     const id = ++currentId;
     stopped = false;
+    readyAt = null;
     let token: string | null;
     let agent: string;
     try {
@@ -150,19 +167,20 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     await open();
   }
 
-  function reauthenticateOnce(streamEnded: boolean): void {
-    if (!reauthSinceReady) {
-      reauthSinceReady = true;
-      void reauthenticate();
+  /** The server asked for a new stream or a new token. */
+  function serverAsked(then: () => Promise<void>, streamEnded: boolean): void {
+    noteStreamEnd();
+    if (!askedSinceSettled) {
+      askedSinceSettled = true;
+      void then();
       return;
     }
     if (streamEnded) handlers.onConnection('offline');
-    scheduleRetry(reauthenticate);
+    scheduleRetry(then);
   }
 
   function handleReady(data: string | null): void {
-    retryCount = 0;
-    reauthSinceReady = false;
+    readyAt = Date.now();
     let info: ReadyInfo;
     try {
       info = readReadyInfo(data);
@@ -199,9 +217,10 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     if (message.closed === true) {
       handlers.onDeviceAttached(false);
       if (message.status === 401) {
-        reauthenticateOnce(true);
+        serverAsked(reauthenticate, true);
         return;
       }
+      noteStreamEnd();
       if (message.status != null || message.error != null) {
         logInfo('Spojení s brixem skončilo:', message.status ?? message.error);
       }
@@ -221,11 +240,11 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
         break;
       case 'reauth':
         handlers.onDeviceAttached(false);
-        reauthenticateOnce(false);
+        serverAsked(reauthenticate, false);
         break;
       case 'reconnect':
         handlers.onDeviceAttached(false);
-        void open();
+        serverAsked(open, false);
         break;
       default:
         break;
@@ -245,7 +264,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
   return {
     reconnect(): void {
       retryCount = 0;
-      reauthSinceReady = false;
+      askedSinceSettled = false;
       void open();
     },
     stop(): void {

@@ -226,6 +226,22 @@ describe('refreshing a hidden mirror', () => {
     expect(unlistened).toHaveBeenCalledWith('vx:state');
   });
 
+  it('removes its listener when the wait ends before listening has begun', async () => {
+    const platform = await import('../platform');
+    const { startSession, refreshViewState } = await import('./session');
+    await startSession('mirror');
+    const unlistened = vi.fn();
+    vi.mocked(platform.listen).mockImplementation(
+      (event: string) => new Promise((resolve) => setTimeout(() => resolve(() => unlistened(event)), 1_000)),
+    );
+    const refreshed = refreshViewState(200);
+    await vi.advanceTimersByTimeAsync(200);
+    await refreshed;
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(unlistened).toHaveBeenCalledWith('vx:state');
+    expect(bus.emitted.filter((e) => e.event === 'vx:request')).toHaveLength(0);
+  });
+
   it('gives up after the wait when no owner answers', async () => {
     const { startSession, refreshViewState } = await import('./session');
     await startSession('mirror');

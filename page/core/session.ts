@@ -15,6 +15,7 @@ import { logWarn } from './log';
 import { createOwner, type Owner } from './owner';
 import { createPresenceReporter } from './presence';
 import { idleThresholdSeconds } from './settings';
+import { waitForEvent } from './event_wait';
 import { emitEvent, stateFollowedWhileHidden, viewStore } from './store';
 import {
   actionEvent,
@@ -196,22 +197,18 @@ const refreshWaitMs = 500;
  */
 export async function refreshViewState(timeoutMs: number = refreshWaitMs): Promise<void> {
   if (viewStore.role() === 'owner' || !insideFramework) return;
-  let stop: (() => void) | null = null;
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  await new Promise<void>((resolve) => {
-    timer = setTimeout(resolve, timeoutMs);
-    void listen<unknown>(stateEvent, (payload, raw) => {
+  await waitForEvent<void>({
+    event: stateEvent,
+    timeoutMs,
+    timedOut: undefined,
+    handle(payload, raw, finish) {
       viewStore.receive(payload, raw);
       // A hidden window's views do not re-render on their own; this one asked.
       viewStore.notify();
-      resolve();
-    }).then((unlisten) => {
-      stop = unlisten;
-      void emitEvent(requestEvent, {}).catch(() => undefined);
-    });
+      finish();
+    },
+    afterListening: () => void emitEvent(requestEvent, {}).catch(() => undefined),
   });
-  if (timer !== null) clearTimeout(timer);
-  (stop as (() => void) | null)?.();
 }
 
 /** Starts the window as owner or mirror; the page's bootstrap calls it once. */
@@ -261,25 +258,13 @@ export function endSubmission(itemIds: number[]): void {
 async function askOwnerToFlush(fields: Record<string, unknown>, timeoutMs: number): Promise<boolean> {
   if (!insideFramework) return true;
   const token = `${Date.now()}-${Math.random()}`;
-  let unlisten: (() => void) | undefined;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  let settled = false;
-  try {
-    return await new Promise<boolean>((resolve) => {
-      timer = setTimeout(() => resolve(false), timeoutMs);
-      void listen<{ token?: unknown }>(editsFlushedEvent, (payload) => {
-        if (typeof payload === 'object' && payload !== null && payload.token === token) resolve(true);
-      })
-        .then((off) => {
-          unlisten = off;
-          if (settled) off();
-          return emit(flushEditsEvent, { ...fields, token });
-        })
-        .catch(() => resolve(false));
-    });
-  } finally {
-    settled = true;
-    clearTimeout(timer);
-    unlisten?.();
-  }
+  return waitForEvent<boolean>({
+    event: editsFlushedEvent,
+    timeoutMs,
+    timedOut: false,
+    handle(payload, _raw, finish) {
+      if (typeof payload === 'object' && payload !== null && (payload as { token?: unknown }).token === token) finish(true);
+    },
+    afterListening: () => emit(flushEditsEvent, { ...fields, token }),
+  });
 }
