@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "system/system_commands.h"
+
 namespace app_lib {
 
 Application::Application(platform::Host& host, const config::AppContext& context,
@@ -7,7 +9,9 @@ Application::Application(platform::Host& host, const config::AppContext& context
     : secrets_(std::move(secrets)),
       env_{host, oauth_, sse_, *secrets_},
       framework_(host, context),
-      dispatcher_(env_, framework_) {}
+      dispatcher_(env_, framework_) {
+  system::add_autostart_commands(framework_);
+}
 
 void Application::shutdown() {
   sse_.stop_all();
