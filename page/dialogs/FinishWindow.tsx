@@ -1,8 +1,47 @@
-// Placeholder until the finish dialog window's view is built; it only names itself.
+// The finish window: the finish dialog of the row another window asked for,
+// or that row's day calendar in its place.
+import { useRef, useState } from 'preact/hooks';
+import { DayCalendar } from './DayCalendar';
+import { fire, useCenteredShow, useOpeningEvent, useWindowClose } from './dialog_window';
+import { FinishDialog } from './FinishDialog';
+
+export const openFinishEvent = 'open-finish';
+
+interface FinishWindowState {
+  id: string | null;
+  cal: string | null;
+}
+
+const closed: FinishWindowState = { id: null, cal: null };
+
+/** An opening for the row already shown, without a calendar, changes nothing. */
+export function openFinish(was: FinishWindowState, id: string): FinishWindowState {
+  return was.id === id && was.cal === null ? was : { id, cal: null };
+}
+
 export function FinishWindow() {
+  const [state, setState] = useState<FinishWindowState>(closed);
+  const container = useRef<HTMLDivElement>(null);
+
+  useOpeningEvent<{ id?: unknown }>(openFinishEvent, (payload) => {
+    const id = typeof payload === 'object' && payload !== null ? payload.id : undefined;
+    if (typeof id === 'string' && id !== '') setState((was) => openFinish(was, id));
+  });
+  const close = (): void => {
+    setState(closed);
+    fire('hide_finish');
+  };
+  useWindowClose(close);
+  useCenteredShow(container, state.id !== null, state, 'show_finish');
+
   return (
-    <div data-view="FinishWindow" style={{ padding: '4px 12px', background: 'var(--surface)', color: 'var(--text2)', fontSize: 11 }}>
-      FinishWindow
+    <div ref={container} data-view="FinishWindow" style={{ width: state.id !== null ? 'max-content' : 1 }}>
+      {state.id !== null && (
+        <div style={{ display: state.cal === null ? 'block' : 'none' }}>
+          <FinishDialog key={state.id} id={state.id} bare onClose={close} onCal={(cal) => setState((was) => ({ ...was, cal }))} />
+        </div>
+      )}
+      {state.cal !== null && <DayCalendar id={state.cal} bare onClose={() => setState((was) => ({ ...was, cal: null }))} />}
     </div>
   );
 }

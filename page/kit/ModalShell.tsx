@@ -11,6 +11,10 @@ export interface ModalShellProps {
   bare?: boolean;
   /** With `bare`: the card fills the window. */
   fill?: boolean;
+  /** Names the dialog on its card (`data-dialog`), for tests and styles. */
+  name?: string;
+  /** The dialog's view name on its card (`data-view`), as every view carries. */
+  view?: string;
   children?: ComponentChildren;
 }
 
@@ -27,12 +31,12 @@ export function shellCardStyle(width: number, bare: boolean, fill: boolean): JSX
   return card;
 }
 
-export function ModalShell({ onClose, width, bare = false, fill = false, children }: ModalShellProps) {
+export function ModalShell({ onClose, width, bare = false, fill = false, name, view, children }: ModalShellProps) {
   // A press that starts inside the card and ends on the backdrop (selecting
   // text in the note, say) must not close the dialog.
   const pressedOnBackdrop = useRef(false);
   const card = (
-    <div data-dialog-card style={shellCardStyle(width, bare, fill)}>
+    <div data-dialog-card data-dialog={name} data-view={view} style={shellCardStyle(width, bare, fill)}>
       {children}
     </div>
   );
