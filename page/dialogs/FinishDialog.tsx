@@ -140,6 +140,7 @@ export function FinishDialog({ id, onClose, onCal, bare = false }: FinishDialogP
           </span>
           <button
             type="button"
+            data-action="zero"
             style={{ ...secondaryButtonStyle, padding: '5px 10px', fontSize: 10.5 }}
             onClick={() => setSent(0)}
           >

@@ -108,6 +108,7 @@ export function SendDialog({ onClose, onCal, bare = false }: SendDialogProps) {
           </label>
           <button
             type="button"
+            data-action="zero"
             style={{ ...secondaryButtonStyle, marginLeft: 'auto', padding: '6px 11px', fontSize: 11 }}
             onClick={() => setEdits((was) => zeroIncluded(rows, was))}
           >
