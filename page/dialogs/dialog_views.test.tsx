@@ -26,25 +26,11 @@ vi.mock('../core/auth', () => ({
 
 import { viewStore } from '../core/store';
 import type { TimerSnapshot } from '../core/timer_types';
+import { requestRow } from '../core/testing/request_row';
 import { initialViewState, type RequestRow, type ViewState } from '../core/view_state';
 import { DayCalendar } from './DayCalendar';
 import { FinishDialog } from './FinishDialog';
 import { SendDialog } from './SendDialog';
-
-const row = (id: string, held: number, patch: Partial<RequestRow> = {}): RequestRow => ({
-  id,
-  tno: `T${id}`,
-  project: `Projekt ${id}`,
-  desc: `Požadavek ${id}`,
-  task: '',
-  held,
-  logged: 0,
-  days: [{ date: '2026-12-14', weight: 1 }],
-  status: 'paused',
-  url: '',
-  solved: false,
-  ...patch,
-});
 
 const timer: TimerSnapshot = {
   computedAtEpochMs: 1,
@@ -131,7 +117,7 @@ describe('SendDialog', () => {
   const props = () => ({ onClose: vi.fn(), onCal: vi.fn(), bare: true });
 
   it('sends the included rows in one submission after the owner settled its edits, then closes', async () => {
-    setRows(row('1', 600), row('2', 300), row('3', 120));
+    setRows(requestRow('1', 600), requestRow('2', 300), requestRow('3', 120));
     const p = props();
     show(<SendDialog {...p} />);
     click('[data-row="2"] [data-part=include]');
@@ -157,7 +143,7 @@ describe('SendDialog', () => {
     ['"Odeslat"', '[data-action=send]', ['action setAbsolute {"id":"1","seconds":0}', 'action setAbsolute {"id":"3","seconds":0}']],
     ['"Odeslat a ukončit"', '[data-action=send-finish]', ['action removeByTno {"tno":"T1"}', 'action removeByTno {"tno":"T3"}']],
   ])('after "Vynulovat", %s submits nothing, clears every included row and closes', async (_name, button, cleared) => {
-    setRows(row('1', 600), row('2', 300), row('3', 120));
+    setRows(requestRow('1', 600), requestRow('2', 300), requestRow('3', 120));
     const p = props();
     show(<SendDialog {...p} />);
     click('[data-row="2"] [data-part=include]');
@@ -170,7 +156,7 @@ describe('SendDialog', () => {
   });
 
   it("a row's own send at zero only sets its time to 0 and keeps the dialog open", async () => {
-    setRows(row('1', 600), row('2', 300));
+    setRows(requestRow('1', 600), requestRow('2', 300));
     const p = props();
     show(<SendDialog {...p} />);
     slide('[data-row="2"] [data-part=slider]', 0);
@@ -185,7 +171,7 @@ describe('SendDialog', () => {
       status: 400,
       body: JSON.stringify({ type: 'about:blank', title: 'Bad Request', detail: 'Den je uzavřený.' }),
     }));
-    setRows(row('1', 600));
+    setRows(requestRow('1', 600));
     const p = props();
     show(<SendDialog {...p} />);
     click('[data-action=send-finish]');
@@ -196,17 +182,17 @@ describe('SendDialog', () => {
   });
 
   it('counts a touched amount above the time left as all of it', () => {
-    setRows(row('1', 600));
+    setRows(requestRow('1', 600));
     show(<SendDialog {...props()} />);
     slide('[data-row="1"] [data-part=slider]', 500);
-    setRows(row('1', 200));
+    setRows(requestRow('1', 200));
     expect($('[data-row="1"] [data-part=amount]')!.textContent).toBe('3:20');
   });
 });
 
 describe('FinishDialog', () => {
   it('with the amount at zero, "Zahodit" removes the request without a submission', async () => {
-    setRows(row('4', 900));
+    setRows(requestRow('4', 900));
     const onClose = vi.fn();
     show(<FinishDialog id="4" onClose={onClose} onCal={() => undefined} bare />);
     click('[data-action=zero]');
@@ -220,7 +206,7 @@ describe('FinishDialog', () => {
   });
 
   it('keeps its names when the request leaves the timer; "Zahodit" then only closes', async () => {
-    setRows(row('4', 900));
+    setRows(requestRow('4', 900));
     const onClose = vi.fn();
     show(<FinishDialog id="4" onClose={onClose} onCal={() => undefined} bare />);
     setRows();
@@ -233,7 +219,7 @@ describe('FinishDialog', () => {
   });
 
   it('renders nothing for a row that is not in the timer when it opens', () => {
-    setRows(row('4', 900));
+    setRows(requestRow('4', 900));
     show(<FinishDialog id="5" onClose={() => undefined} onCal={() => undefined} bare />);
     expect(root.innerHTML).toBe('');
   });
@@ -249,7 +235,7 @@ describe('DayCalendar', () => {
   afterEach(() => vi.useRealTimers());
 
   it('refuses to remove the only day with a warning; a click on another past day adds it and clears the warning', () => {
-    setRows(row('4', 3_600, { days: [{ date: '2026-12-14', weight: 1 }] }));
+    setRows(requestRow('4', 3_600, { days: [{ date: '2026-12-14', weight: 1 }] }));
     show(<DayCalendar id="4" onClose={() => undefined} bare />);
     click(cell('2026-12-14'));
     expect($('[data-part=status]')!.textContent).toBe('Musí zůstat aspoň jeden den');
@@ -261,7 +247,7 @@ describe('DayCalendar', () => {
   });
 
   it('turns the wheel into weight steps over active days only', () => {
-    setRows(row('4', 3_600, { days: [{ date: '2026-12-14', weight: 1 }] }));
+    setRows(requestRow('4', 3_600, { days: [{ date: '2026-12-14', weight: 1 }] }));
     show(<DayCalendar id="4" onClose={() => undefined} bare />);
     const wheel = (date: string, deltaY: number) =>
       act(() => void $(cell(date))!.dispatchEvent(new WheelEvent('wheel', { deltaY, bubbles: true, cancelable: true })));

@@ -30,26 +30,13 @@ vi.mock('../core/auth', () => ({
 }));
 
 import { viewStore } from '../core/store';
-import { initialViewState, type RequestRow, type ViewState } from '../core/view_state';
+import { requestRow } from '../core/testing/request_row';
+import { initialViewState, type ViewState } from '../core/view_state';
 import { AddWindow } from './AddWindow';
 import { FinishWindow } from './FinishWindow';
 import { SendWindow } from './SendWindow';
 
-const row = (id: string, held: number): RequestRow => ({
-  id,
-  tno: `T${id}`,
-  project: `Projekt ${id}`,
-  desc: `Požadavek ${id}`,
-  task: '',
-  held,
-  logged: 0,
-  days: [{ date: '2026-12-14', weight: 1 }],
-  status: 'paused',
-  url: '',
-  solved: false,
-});
-
-const owned: ViewState = { ...initialViewState(), connection: 'online', requests: [row('1', 600), row('2', 300)] };
+const owned: ViewState = { ...initialViewState(), connection: 'online', requests: [requestRow('1', 600), requestRow('2', 300)] };
 
 let root: HTMLElement;
 const $ = (selector: string): HTMLElement | null => root.querySelector(selector);
