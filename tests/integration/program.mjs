@@ -91,7 +91,7 @@ export function x(cmd, ...args) {
   return execFileSync(cmd, args, { encoding: 'utf8' }).trim();
 }
 
-/** Top-level windows of a process with their name, geometry and state atoms. */
+/** Top-level windows of a process with their name, role, geometry and state atoms. */
 export function windowsOf(pid) {
   let ids = [];
   try {
@@ -102,10 +102,12 @@ export function windowsOf(pid) {
   return ids.map((id) => {
     const info = x('xwininfo', '-id', id);
     const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    const props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME');
+    const props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME', 'WM_WINDOW_ROLE');
     return {
       id,
       name: /WM_NAME\(\w+\) = "(.*)"/.exec(props)?.[1] ?? '',
+      // The window table's label of one of the program's own windows.
+      role: /WM_WINDOW_ROLE\(\w+\) = "(.*)"/.exec(props)?.[1] ?? '',
       viewable: /Map State: IsViewable/.test(info),
       x: num('Absolute upper-left X'),
       y: num('Absolute upper-left Y'),

@@ -5,6 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { startProgram, waitFor, windowLabels } from './harness.mjs';
+import { x } from '../integration/program.mjs';
 
 let app;
 before(async () => {
@@ -128,4 +129,39 @@ test('a screenshot of the strip is kept as a test artifact', async () => {
   assert.equal(png.subarray(1, 4).toString(), 'PNG');
   const size = [png.readUInt32BE(16), png.readUInt32BE(20)];
   assert.deepEqual(size, await app.run('strip', 'return [innerWidth, innerHeight]'));
+});
+
+/** A window's _NET_WM_ICON as {width, height, pixel(x, y) -> [a, r, g, b]} (the first image). */
+function iconOf(windowId) {
+  const text = x('xprop', '-id', windowId, '-notype', '32c', '_NET_WM_ICON');
+  const numbers = (text.split('=')[1] ?? '').split(',').map((n) => Number(n.trim())).filter((n) => !Number.isNaN(n));
+  const [width, height] = numbers;
+  const pixel = (px, py) => {
+    const v = numbers[2 + py * width + px] >>> 0;
+    return [v >>> 24, (v >>> 16) & 255, (v >>> 8) & 255, v & 255];
+  };
+  return { width, height, pixel, count: numbers.length - 2 };
+}
+
+test('every window carries the 32x32 stopwatch icon', async () => {
+  const windows = app.xWindows().filter((w) => w.role);
+  assert.deepEqual(windows.map((w) => w.role).sort(), [...windowLabels].sort());
+  const yellow = ([a, r, g, b]) => a === 255 && r > 200 && g > 160 && b < 120;
+  const dark = ([a, r, g, b]) => a === 255 && r < 60 && g < 60 && b < 60;
+  for (const w of windows) {
+    const icon = iconOf(w.id);
+    assert.deepEqual([icon.width, icon.height, icon.count], [32, 32, 32 * 32], w.role);
+    let outline = 0;
+    for (let py = 0; py < 32; py++) for (let px = 0; px < 32; px++) if (yellow(icon.pixel(px, py))) outline++;
+    assert.deepEqual(
+      {
+        // Rounded, transparent corners around a dark square with a yellow outline drawn on it.
+        corners: [icon.pixel(0, 0), icon.pixel(31, 0), icon.pixel(0, 31), icon.pixel(31, 31)].map(([a]) => a),
+        darkEdge: dark(icon.pixel(16, 1)) && dark(icon.pixel(1, 16)),
+        outline: outline > 40,
+      },
+      { corners: [0, 0, 0, 0], darkEdge: true, outline: true },
+      w.role,
+    );
+  }
 });

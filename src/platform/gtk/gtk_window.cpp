@@ -7,6 +7,7 @@
 #include "config/app_config.h"
 #include "log/log.h"
 #include "platform/gtk/bridge_script.h"
+#include "platform/gtk/window_icon.h"
 
 namespace app_lib::platform::gtk {
 namespace {
@@ -71,6 +72,9 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   gtk_window_set_title(GTK_WINDOW(window_), cfg_.title.c_str());
+  gtk_window_set_icon(GTK_WINDOW(window_), window_icon());
+  // The label names the window to the window manager (rules) and to tests.
+  gtk_window_set_role(GTK_WINDOW(window_), cfg_.label.c_str());
   gtk_window_set_decorated(GTK_WINDOW(window_), cfg_.decorations);
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), cfg_.skip_taskbar);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window_), cfg_.skip_taskbar);
