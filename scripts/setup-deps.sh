@@ -10,7 +10,7 @@ packages=(
   libsodium-dev libbrotli-dev libxss-dev libayatana-appindicator3-dev libgtest-dev libgmock-dev
   nodejs npm chromium fonts-inter fonts-jetbrains-mono
   xvfb xauth openbox xdotool x11-utils dbus dbus-x11 gnome-keyring libsecret-tools
-  webkit2gtk-driver minisign libdbusmenu-tools
+  webkit2gtk-driver minisign libdbusmenu-tools metacity
 )
 
 missing=()

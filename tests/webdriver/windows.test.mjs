@@ -122,6 +122,15 @@ test("a mirror's action reaches the stand-in and every window following the time
   await app.invoke('main', 'plugin:window|hide', { label: 'main' });
 });
 
+test('without a compositor the main window has no shadow and stays a plain frameless window', async () => {
+  await app.invoke('main', 'plugin:window|show', { label: 'main' });
+  await app.waitInPage('main', "return document.visibilityState === 'visible'");
+  const main = app.xWindows().find((w) => w.role === 'main');
+  assert.match(x('xprop', '-id', main.id, '_GTK_FRAME_EXTENTS'), /not found|no such atom/);
+  assert.deepEqual([main.width, main.height], [900, 640]);
+  await app.invoke('main', 'plugin:window|hide', { label: 'main' });
+});
+
 test('a screenshot of the strip is kept as a test artifact', async () => {
   const path = await app.screenshot('strip');
   const png = readFileSync(path);

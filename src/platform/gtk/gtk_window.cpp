@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <gdk/gdkx.h>
+
 #include "config/app_config.h"
 #include "log/log.h"
 #include "platform/gtk/bridge_script.h"
@@ -34,6 +36,30 @@ WebKitSettings* shared_settings() {
     return s;
   }();
   return settings;
+}
+
+// GTK draws a shadow around a window itself when a compositor blends it and
+// the window manager knows where the shadow ends (frame extents). An X
+// display without a compositor cannot show one at all.
+bool client_shadow_possible(GdkScreen* screen) {
+  return GDK_IS_X11_SCREEN(screen) && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen) &&
+         gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_GTK_FRAME_EXTENTS"));
+}
+
+// Only the shadow of the toolkit's window decoration is drawn: no title bar,
+// no frame, no background of its own (the page draws the window).
+void install_shadow_style(GdkScreen* screen) {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css,
+                                  "window.chronodeck-shadow { background: transparent; border: none; padding: 0; }"
+                                  "window.chronodeck-shadow decoration { border-radius: 0; "
+                                  "box-shadow: 0 8px 24px rgba(0, 0, 0, .45), 0 0 0 1px rgba(0, 0, 0, .22); }",
+                                  -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
 }
 
 }  // namespace
@@ -86,6 +112,7 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window_, rgba);
     gtk_widget_set_app_paintable(window_, TRUE);
   }
+  if (cfg_.shadow) draw_shadow_where_possible();
   if (cfg_.resizable) {
     gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
     gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(cfg_.width), static_cast<int>(cfg_.height));
@@ -144,6 +171,18 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
   gtk_widget_realize(window_);
   if (cfg_.center) center_on_display();
   page_url_ = page_url;
+}
+
+void GtkAppWindow::draw_shadow_where_possible() {
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  if (!client_shadow_possible(screen)) return;
+  install_shadow_style(screen);
+  // A hidden title bar makes the toolkit decorate the window client-side,
+  // which brings the shadow (and resize edges) without any visible frame.
+  gtk_window_set_titlebar(GTK_WINDOW(window_), gtk_event_box_new());
+  gtk_window_set_decorated(GTK_WINDOW(window_), TRUE);
+  gtk_widget_set_app_paintable(window_, FALSE);  // the decoration is drawn with the window's background
+  gtk_style_context_add_class(gtk_widget_get_style_context(window_), "chronodeck-shadow");
 }
 
 void GtkAppWindow::load_page() { webkit_web_view_load_uri(view_, page_url_.c_str()); }

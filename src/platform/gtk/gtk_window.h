@@ -84,6 +84,8 @@ class GtkAppWindow final : public Window {
   void apply_click_through();
   void apply_fixed_size(int width, int height);
   void center_on_display();
+  // The window table's shadow, drawn where the desktop can show one.
+  void draw_shadow_where_possible();
 
   config::WindowConfig cfg_;
   std::string page_url_;
