@@ -87,7 +87,8 @@ function describe(value) {
  * Starts the stand-in, the driver and the program, and opens a session.
  * Options: standin (options of startStandin; default demo data over http),
  * signedIn (default true: the demo refresh token is stored in the keyring
- * first), args (more program arguments), env (more environment),
+ * first; false: the keyring holds none, as the files of one run share one
+ * keyring), args (more program arguments), env (more environment),
  * sessionLimitMs (time limit of the session start), automationArgument
  * (default true; false only to see the program refuse the session).
  */
@@ -118,7 +119,7 @@ class Program {
 
   async start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument }) {
     this.standin = await startStandin({ demo: true, https: false, ...standinOptions });
-    if (signedIn) storeRefreshToken(demoRefreshToken, this.home.env);
+    storeRefreshToken(signedIn ? demoRefreshToken : null, this.home.env);
     const port = await freePort();
     this.driverOut = '';
     this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -267,9 +268,11 @@ class Program {
   }
 }
 
-/** Stores a refresh token in the keyring as the program does, so it starts signed in. */
+/** Stores a refresh token in the keyring as the program does (null removes it), so it starts signed in (or out). */
 function storeRefreshToken(token, env) {
-  execFileSync(join(dirname(binary), 'seed_secret'), ['brix_refresh_token'], { input: token, env });
+  const tool = join(dirname(binary), 'seed_secret');
+  if (token === null) execFileSync(tool, ['--remove', 'brix_refresh_token'], { env });
+  else execFileSync(tool, ['brix_refresh_token'], { input: token, env });
 }
 
 function portOpen(port) {

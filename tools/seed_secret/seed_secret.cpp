@@ -3,6 +3,7 @@
 // in. The value is read from standard input, never from the command line.
 //
 //   printf '%s' "$TOKEN" | seed_secret brix_refresh_token
+//   seed_secret --remove brix_refresh_token      (a run that starts signed out)
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -12,16 +13,25 @@
 
 int main(int argc, char** argv) {
   using namespace app_lib;
-  if (argc != 2) {
-    std::cerr << "usage: seed_secret <key>   (the value comes from standard input)\n";
+  const bool remove = argc == 3 && std::string(argv[1]) == "--remove";
+  if (argc != 2 && !remove) {
+    std::cerr << "usage: seed_secret <key>   (the value comes from standard input)\n"
+                 "       seed_secret --remove <key>\n";
     return 2;
   }
-  std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  auto entry = secrets::make_credential_entry(argv[1]);
+  auto entry = secrets::make_credential_entry(argv[argc - 1]);
   if (auto* error = std::get_if<std::string>(&entry)) {
     std::cerr << *error << "\n";
     return 1;
   }
+  if (remove) {
+    if (auto error = platform::make_system_secret_store()->remove(std::get<platform::SecretAddress>(entry))) {
+      std::cerr << secrets::store_error_text(*error) << "\n";
+      return 1;
+    }
+    return 0;
+  }
+  std::string value((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (auto error = secrets::check_secret_value(value)) {
     std::cerr << *error << "\n";
     return 1;
