@@ -90,6 +90,8 @@ void GtkHost::create_windows() {
   };
   callbacks.on_close_request = [this](GtkAppWindow& w) { handle_close_request(w); };
   callbacks.on_page_load = [this](GtkAppWindow& w) { hub_.forget_window(w.label()); };
+  // A WebDriver session that ends closes its windows: the program ends with it, in order.
+  if (automation_) callbacks.on_view_close = [this](GtkAppWindow&) { request_exit(0); };
   callbacks.on_moved = [this](GtkAppWindow& w) {
     auto p = w.outer_position();
     hub_.emit_to(w.label(), "window:moved", {{"type", "physical"}, {"x", p.x}, {"y", p.y}});

@@ -23,6 +23,9 @@ class GtkAppWindow final : public Window {
     std::function<void(GtkAppWindow&)> on_page_load;
     std::function<void(GtkAppWindow&)> on_moved;
     std::function<void(GtkAppWindow&)> on_resized;
+    // The view was asked to close: only a WebDriver session ending does that
+    // (pages cannot close a window they did not open).
+    std::function<void(GtkAppWindow&)> on_view_close;
   };
 
   // `related` shares its web process; nullptr for the first window. With
@@ -79,6 +82,7 @@ class GtkAppWindow final : public Window {
                                     gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_view_close(WebKitWebView*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   void apply_click_through();
