@@ -1,5 +1,9 @@
 // The place of the update banner in the main window's body, under the status
-// banners: the hourly update check and its banner live here.
+// banners: the main window checks at mount and every hour.
+import { updateCheckIntervalMs } from '../core/update';
+import { HostedUpdateBanner } from '../settings/UpdateBanner';
+import { useUpdateCheck } from '../settings/useUpdateCheck';
+
 export function MainUpdateSlot() {
-  return null;
+  return <HostedUpdateBanner check={useUpdateCheck(updateCheckIntervalMs)} />;
 }

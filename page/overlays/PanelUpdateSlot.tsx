@@ -1,5 +1,8 @@
-// Where the panel shows the update banner once the self-update knows of a new
-// version. Empty until the update check is wired in here.
+// The panel's update banner: the panel checks at mount and every hour.
+import { updateCheckIntervalMs } from '../core/update';
+import { HostedUpdateBanner } from '../settings/UpdateBanner';
+import { useUpdateCheck } from '../settings/useUpdateCheck';
+
 export function PanelUpdateSlot() {
-  return null;
+  return <HostedUpdateBanner check={useUpdateCheck(updateCheckIntervalMs)} />;
 }

@@ -46,6 +46,8 @@ vi.mock('../kit/window_geometry', () => ({
 }));
 const signIn = vi.hoisted(() => ({ login: vi.fn() }));
 vi.mock('../core/session', () => ({ requestReconnect: vi.fn() }));
+// The panel's own update check has tests of its own.
+vi.mock('../core/update', () => ({ checkForUpdate: async () => null, updateCheckIntervalMs: 3_600_000 }));
 vi.mock('../core/auth', () => ({ auth: { isConfigured: () => true, ensureAuthenticated: () => signIn.login() } }));
 
 import { updateSettings } from '../core/settings';

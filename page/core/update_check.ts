@@ -1,0 +1,88 @@
+// The update operations of the page over the native update facility: one
+// check for the signed-in user, the check as the views use it (never on the
+// beta channel, never failing), and the install with its restart. Everything
+// outside comes in as dependencies, so the flow runs in tests without a host.
+
+/** A check's answer: the facility's handle of the offered version. */
+export interface UpdateHandle {
+  rid: number;
+  version: string;
+  currentVersion?: string;
+  date?: string;
+  body?: string;
+  rawJson?: unknown;
+}
+
+/** What the views hold: the offered version and how to install it. */
+export interface KnownUpdate {
+  version: string;
+  apply: () => Promise<void>;
+}
+
+export const updateCheckIntervalMs = 3_600_000;
+export const updateCheckTimeoutMs = 15_000;
+
+export interface UpdateDeps {
+  invoke: (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+  /** An access token without user interaction, or null. */
+  trySilent: () => Promise<string | null>;
+  isBeta: boolean;
+  /** Sends the owner's held-back edits before the program goes away. */
+  flushPendingEdits: () => Promise<unknown>;
+  logWarn: (...args: unknown[]) => void;
+}
+
+export interface Updater {
+  fetchUpdate(): Promise<UpdateHandle | null>;
+  checkForUpdate(): Promise<KnownUpdate | null>;
+  installUpdate(handle: UpdateHandle): Promise<void>;
+}
+
+function readHandle(value: unknown): UpdateHandle | null {
+  if (value === null || value === undefined) return null;
+  const v = value as Partial<UpdateHandle>;
+  if (typeof v !== 'object' || typeof v.rid !== 'number' || typeof v.version !== 'string') {
+    throw new Error('the update facility answered no update handle');
+  }
+  return v as UpdateHandle;
+}
+
+export function createUpdater(deps: UpdateDeps): Updater {
+  const updater: Updater = {
+    async fetchUpdate() {
+      const token = await deps.trySilent();
+      if (!token) return null;
+      const answer = await deps.invoke('plugin:updater|check', {
+        headers: [['Authorization', `Bearer ${token}`]],
+        timeout: updateCheckTimeoutMs,
+      });
+      return readHandle(answer);
+    },
+
+    async checkForUpdate() {
+      if (deps.isBeta) return null;
+      try {
+        const handle = await updater.fetchUpdate();
+        if (!handle) return null;
+        return { version: handle.version, apply: () => updater.installUpdate(handle) };
+      } catch (err) {
+        deps.logWarn('Kontrola aktualizací selhala:', err);
+        return null;
+      }
+    },
+
+    async installUpdate(handle) {
+      let chosen = handle;
+      try {
+        chosen = (await updater.fetchUpdate()) ?? handle;
+      } catch (err) {
+        deps.logWarn('Opětovná kontrola aktualizace před stažením selhala:', err);
+      }
+      await deps.invoke('plugin:updater|download_and_install', { rid: chosen.rid });
+      // As quitting does: edits still held back reach the server before the program goes.
+      await deps.flushPendingEdits();
+      await deps.invoke('plugin:process|restart');
+    },
+  };
+  return updater;
+}

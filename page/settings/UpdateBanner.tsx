@@ -1,0 +1,99 @@
+// The offer of a new version above the content of the panel and the main window.
+import type { JSX } from 'preact';
+import type { UpdateCheck } from './useUpdateCheck';
+
+type Style = JSX.CSSProperties;
+
+export interface UpdateBannerProps {
+  version: string;
+  busy: boolean;
+  error: string | null;
+  onApply: () => void;
+  onDismiss: () => void;
+}
+
+const bannerStyle: Style = {
+  display: 'flex',
+  flexWrap: 'wrap',
+  alignItems: 'center',
+  gap: 12,
+  marginBottom: 14,
+  padding: '10px 13px',
+  borderRadius: 'var(--radiusSm)',
+  background: 'var(--accentDim)',
+  border: '1px solid var(--accent)',
+};
+
+const textStyle: Style = { fontSize: 12, fontWeight: 600, color: 'var(--text)' };
+const versionStyle: Style = { fontFamily: 'var(--mono)', color: 'var(--accent)' };
+const buttonsStyle: Style = { marginLeft: 'auto', display: 'flex', gap: 6 };
+
+const buttonBase: Style = { fontSize: 11, fontWeight: 600, padding: '6px 12px', borderRadius: 'var(--radiusSm)' };
+
+function applyStyle(busy: boolean): Style {
+  return {
+    ...buttonBase,
+    border: 'none',
+    background: 'var(--accent)',
+    color: 'var(--accentFg)',
+    cursor: busy ? 'default' : 'pointer',
+    opacity: busy ? 0.6 : 1,
+  };
+}
+
+function dismissStyle(busy: boolean): Style {
+  return {
+    ...buttonBase,
+    border: '1px solid var(--border2)',
+    background: 'transparent',
+    color: 'var(--text2)',
+    cursor: busy ? 'default' : 'pointer',
+    opacity: busy ? 0.5 : 1,
+  };
+}
+
+export const updateErrorStyle: Style = {
+  fontSize: 11,
+  lineHeight: 1.45,
+  fontFamily: 'var(--mono)',
+  color: 'var(--danger)',
+  overflowWrap: 'anywhere',
+  wordBreak: 'break-word',
+};
+
+export function UpdateBanner({ version, busy, error, onApply, onDismiss }: UpdateBannerProps) {
+  return (
+    <div data-update-banner style={bannerStyle}>
+      <span style={textStyle}>
+        Nová verze <span style={versionStyle}>v{version}</span> je k dispozici
+      </span>
+      <span style={buttonsStyle}>
+        <button type="button" data-update-apply disabled={busy} style={applyStyle(busy)} onClick={onApply}>
+          {busy ? 'Aktualizuji…' : 'Aktualizovat a restartovat'}
+        </button>
+        <button type="button" data-update-dismiss disabled={busy} style={dismissStyle(busy)} onClick={onDismiss}>
+          Později
+        </button>
+      </span>
+      {error !== null && (
+        <div data-update-error style={{ ...updateErrorStyle, width: '100%' }}>
+          Aktualizace selhala: {error}
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** The banner as a host view draws it: only while an update is known. */
+export function HostedUpdateBanner({ check }: { check: UpdateCheck }) {
+  if (!check.update) return null;
+  return (
+    <UpdateBanner
+      version={check.update.version}
+      busy={check.busy}
+      error={check.error}
+      onApply={check.apply}
+      onDismiss={check.dismiss}
+    />
+  );
+}
