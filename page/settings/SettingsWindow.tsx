@@ -261,9 +261,10 @@ export function SettingsWindow() {
   const reread = async (): Promise<void> => {
     if (!insideFramework) return;
     try {
-      const list = await availableMonitors();
+      const list: unknown = await availableMonitors();
       const primary = await primaryMonitor();
-      setMonitors(list);
+      if (!Array.isArray(list)) return; // an answer that is no list counts as a failed read
+      setMonitors(list as Monitor[]);
       setPrimaryName(primary?.name ?? null);
     } catch {
       // The list stays as it was.
