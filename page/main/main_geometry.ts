@@ -1,6 +1,34 @@
-// The main window's stored size and position, and the tray's reset of it.
+// The main window's stored size and position, and the tray's reset of it,
+// which also brings the window up, hidden or not.
 import { useEffect } from 'preact/hooks';
+import { restoreMainWindowState, resetMainWindowState, trackMainWindowState } from '../kit/window_geometry';
+import { resetPositionsEvent } from '../overlays/placement';
+import { currentWindow, insideFramework, listen } from '../platform';
+
+/** On `vx:reset-positions`: default size, centred, then shown and focused. */
+export async function resetAndShowMainWindow(): Promise<void> {
+  await resetMainWindowState();
+  const win = currentWindow();
+  await win.show();
+  await win.setFocus();
+}
 
 export function useMainWindowGeometry(): void {
-  useEffect(() => undefined, []);
+  useEffect(() => {
+    void restoreMainWindowState();
+    const stopTracking = trackMainWindowState();
+    let stopListening: (() => void) | null = null;
+    let unmounted = false;
+    if (insideFramework) {
+      void listen(resetPositionsEvent, () => void resetAndShowMainWindow().catch(() => undefined)).then((off) => {
+        if (unmounted) off();
+        else stopListening = off;
+      });
+    }
+    return () => {
+      unmounted = true;
+      stopTracking();
+      stopListening?.();
+    };
+  }, []);
 }

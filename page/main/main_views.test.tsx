@@ -6,14 +6,32 @@ import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from '../core/testing/fake_platform';
 
-vi.mock('../platform', async () => ({
-  ...(await import('../core/testing/fake_platform')).fakePlatform.module,
-  currentWindow: () => ({
-    setTitle: async (title: string) => void fake.calls.push({ cmd: 'set_title', args: { title } }),
-    hide: async () => undefined,
-  }),
-  dragRegionMouseDown: () => undefined,
-}));
+// The main window's own window operations are recorded as calls named after them.
+vi.mock('../platform', async () => {
+  const { fakePlatform } = await import('../core/testing/fake_platform');
+  const geometry = await import('../platform/geometry');
+  const record = (cmd: string) => async (args?: unknown) => void fakePlatform.calls.push({ cmd, args: { value: args } });
+  const display = { name: 'Xvfb', position: { x: 0, y: 0 }, size: { width: 2560, height: 1440 }, scaleFactor: 2 };
+  return {
+    ...fakePlatform.module,
+    ...geometry,
+    currentWindow: () => ({
+      setTitle: async (title: string) => void fakePlatform.calls.push({ cmd: 'set_title', args: { title } }),
+      hide: record('hide'),
+      show: record('show'),
+      setFocus: record('set_focus'),
+      setSize: record('set_size'),
+      setPosition: record('set_position'),
+      onMoved: async () => () => undefined,
+      onResized: async () => () => undefined,
+    }),
+    findWindow: () => null,
+    currentMonitor: async () => display,
+    primaryMonitor: async () => display,
+    availableMonitors: async () => [display],
+    dragRegionMouseDown: () => undefined,
+  };
+});
 
 const signIn = vi.hoisted(() => ({
   ensureToken: vi.fn(async () => 'access-token'),
@@ -84,6 +102,7 @@ async function settle(): Promise<void> {
 
 beforeEach(() => {
   fake.reset();
+  localStorage.clear();
   viewStore.setRole('mirror');
   root = document.createElement('div');
   document.body.appendChild(root);
@@ -392,6 +411,26 @@ describe('MainWindow', () => {
     expect($('[data-toast]')).not.toBeNull();
     act(() => void vi.advanceTimersByTime(5_000));
     expect($('[data-toast]')).toBeNull();
+  });
+
+  it('restores the stored geometry at mount; the tray\'s reset centres the default size, then shows and focuses', async () => {
+    localStorage.setItem('vx:winstate:main', JSON.stringify({ x: 100, y: 50, w: 400, h: 0 }));
+    await mount();
+    const windowOps = () => fake.calls.filter((c) => ['set_size', 'set_position', 'show', 'set_focus'].includes(c.cmd));
+    expect(windowOps()).toEqual([
+      { cmd: 'set_size', args: { value: { type: 'logical', width: 560, height: 640 } } },
+      { cmd: 'set_position', args: { value: { type: 'logical', x: 100, y: 50 } } },
+    ]);
+    fake.calls.length = 0;
+    await act(async () => fake.deliver('vx:reset-positions', null));
+    await settle();
+    expect(windowOps()).toEqual([
+      { cmd: 'set_size', args: { value: { type: 'logical', width: 900, height: 640 } } },
+      { cmd: 'set_position', args: { value: { type: 'logical', x: 190, y: 40 } } },
+      { cmd: 'show', args: { value: undefined } },
+      { cmd: 'set_focus', args: { value: undefined } },
+    ]);
+    expect(localStorage.getItem('vx:winstate:main')).toBeNull();
   });
 
   it('opens one total editor at a time', async () => {

@@ -120,6 +120,13 @@ class Program {
   async start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument }) {
     this.standin = await startStandin({ demo: true, https: false, ...standinOptions });
     storeRefreshToken(signedIn ? demoRefreshToken : null, this.home.env);
+    this.launch = { args, env, sessionLimitMs, automationArgument };
+    await this.startSession();
+  }
+
+  /** Starts the driver and a session that launches the program in this run's folders. */
+  async startSession() {
+    const { args, env, sessionLimitMs, automationArgument } = this.launch;
     const port = await freePort();
     this.driverOut = '';
     this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -145,6 +152,22 @@ class Program {
       throw new Error(`${error.message}\n--- driver and program output:\n${this.driverOut}\n--- log:\n${this.log()}`);
     });
     await this.mapWindows();
+  }
+
+  /** Ends the program (with its session and driver) and starts it again in the same folders, stand-in and keyring. */
+  async restart() {
+    await this.endSession();
+    await this.startSession();
+  }
+
+  async endSession() {
+    if (this.driver) {
+      await withTimeout(this.driver.quit(), 5000, 'session end').catch(() => {});
+      this.driver = null;
+    }
+    if (this.driverProcess) await endGroup(this.driverProcess, this.driverExited);
+    this.driverProcess = null;
+    this.current = null;
   }
 
   /** Waits until every window's page is loaded from the app origin and maps its handle by the page's label. */
@@ -258,11 +281,7 @@ class Program {
 
   /** Ends the session, the program, the driver and the stand-in, and removes the private folders. */
   async stop() {
-    if (this.driver) {
-      await withTimeout(this.driver.quit(), 5000, 'session end').catch(() => {});
-      this.driver = null;
-    }
-    if (this.driverProcess) await endGroup(this.driverProcess, this.driverExited);
+    await this.endSession();
     if (this.standin) await this.standin.close();
     await this.home.cleanup();
   }

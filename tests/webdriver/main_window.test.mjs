@@ -4,6 +4,7 @@
 // day editor. One program start serves every flow of this file.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { By, Key } from 'selenium-webdriver';
 import { startProgram, waitFor } from './harness.mjs';
 
@@ -222,4 +223,25 @@ test('offline: the banner says so and "Zkusit hned" reconnects', async () => {
   app.standin.clearFailures();
   await click('[data-retry]');
   await app.waitInPage('main', "return !document.querySelector('[data-banner]')", { timeoutMs: 10000, message: 'online again' });
+});
+
+// Last: it restarts the program.
+test("the main window's size and position survive a restart", async () => {
+  const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
+  const { id } = mainWindow();
+  execFileSync('xdotool', ['windowsize', id, '760', '520']);
+  execFileSync('xdotool', ['windowmove', id, '130', '70']);
+  const placed = await waitFor(() => {
+    const w = mainWindow();
+    return w.x === 130 && w.y === 70 && w.width === 760 && w.height === 520 && w;
+  }, { message: 'the main window moved and resized' });
+  await app.waitInPage('main', "return localStorage.getItem('vx:winstate:main') === JSON.stringify({ x: 130, y: 70, w: 760, h: 520 })", {
+    message: 'the geometry stored',
+  });
+  await app.restart();
+  await app.invoke('panel', 'show_main');
+  await waitFor(() => {
+    const w = mainWindow();
+    return w && w.x === placed.x && w.y === placed.y && w.width === placed.width && w.height === placed.height;
+  }, { message: `the main window back at ${JSON.stringify(placed)} (now ${JSON.stringify(mainWindow())})` });
 });
