@@ -5,6 +5,7 @@ const bus = vi.hoisted(() => {
   return {
     handlers,
     order: [] as string[],
+    invoked: [] as string[],
     emitted: [] as { event: string; payload: unknown }[],
     live: { reconnect: vi.fn(), stop: vi.fn() },
     liveHandlers: null as null | Record<string, (v?: unknown) => void>,
@@ -22,7 +23,7 @@ const bus = vi.hoisted(() => {
 
 vi.mock('../platform', () => ({
   insideFramework: true,
-  invoke: vi.fn(),
+  invoke: vi.fn(async (cmd: string) => void bus.invoked.push(cmd)),
   listen: vi.fn(async (event: string, handler: (payload: unknown) => void) => {
     bus.order.push(event);
     bus.handlers.set(event, [...(bus.handlers.get(event) ?? []), handler]);
@@ -49,6 +50,7 @@ beforeEach(() => {
   vi.resetModules();
   bus.handlers.clear();
   bus.order.length = 0;
+  bus.invoked.length = 0;
   bus.emitted.length = 0;
   const data = new Map<string, string>([['brix_device_id', 'dev-42']]);
   vi.stubGlobal('localStorage', { getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => data.set(k, v) });
@@ -56,6 +58,14 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+});
+
+/** A timer with one paused item, as the server sends it. */
+const oneItemSnapshot = () => ({
+  computedAtEpochMs: Date.now(), runningSinceEpochMs: null, notMeasuringSinceEpochMs: null, awaySinceEpochMs: null,
+  paused: false, dayCapSeconds: null, idle: null, away: null, pause: null,
+  items: [{ id: 1, status: 'paused', seconds: 10, loggedSeconds: 0, days: null, solved: false,
+    node: { id: 5, key: 'T5', name: null, url: 'u' }, requirement: { projectName: null, name: 'r' } }],
 });
 
 const stateEvents = () => bus.emitted.filter((e) => e.event === 'vx:state');
@@ -101,12 +111,7 @@ describe('quitting', () => {
   it('the owner sends held-back edits at once when a window about to quit asks', async () => {
     const { startSession } = await import('./session');
     await startSession('owner');
-    const snap = {
-      computedAtEpochMs: Date.now(), runningSinceEpochMs: null, notMeasuringSinceEpochMs: null, awaySinceEpochMs: null,
-      paused: false, dayCapSeconds: null, idle: null, away: null, pause: null,
-      items: [{ id: 1, status: 'paused', seconds: 10, loggedSeconds: 0, days: null, solved: false,
-        node: { id: 5, key: 'T5', name: null, url: 'u' }, requirement: { projectName: null, name: 'r' } }],
-    };
+    const snap = oneItemSnapshot();
     bus.liveHandlers!.onTimer(snap);
     bus.request.mockResolvedValue(snap);
     bus.deliver('vx:action', { name: 'setAbsolute', args: { id: '1', seconds: 60 } });
@@ -116,6 +121,40 @@ describe('quitting', () => {
       body: { command: 'set_held', itemId: 1, seconds: 60, timeZone: 'Europe/Prague' },
     });
     expect(bus.emitted).toContainEqual({ event: 'vx:edits-flushed', payload: { token: 'q1' } });
+  });
+});
+
+describe('quitting from the tray', () => {
+  it('sends the held-back edit first and only then quits the program', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    const snap = oneItemSnapshot();
+    bus.liveHandlers!.onTimer(snap);
+    let answer!: (value: unknown) => void;
+    bus.request.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    bus.deliver('vx:action', { name: 'setAbsolute', args: { id: '1', seconds: 60 } });
+    bus.deliver('quit-requested', null);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.request).toHaveBeenCalledWith('brix.request', 'POST', '/api/ext/v1/me/timer/commands', {
+      body: { command: 'set_held', itemId: 1, seconds: 60, timeZone: 'Europe/Prague' },
+    });
+    expect(bus.invoked).not.toContain('quit_app');
+    answer(snap);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.invoked).toContain('quit_app');
+  });
+
+  it('quits after its bounded wait when the server does not answer', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    bus.liveHandlers!.onTimer(oneItemSnapshot());
+    bus.request.mockImplementation(() => new Promise(() => undefined));
+    bus.deliver('vx:action', { name: 'setAbsolute', args: { id: '1', seconds: 60 } });
+    bus.deliver('quit-requested', null);
+    await vi.advanceTimersByTimeAsync(1_999);
+    expect(bus.invoked).not.toContain('quit_app');
+    await vi.advanceTimersByTimeAsync(1);
+    expect(bus.invoked).toContain('quit_app');
   });
 });
 

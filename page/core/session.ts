@@ -3,7 +3,7 @@
 // presence reporting, the history and the action queue and broadcasts its view
 // state; every other window mirrors those broadcasts and forwards its actions.
 
-import { emit, insideFramework, listen } from '../platform';
+import { emit, insideFramework, invoke, listen } from '../platform';
 import { createActionRunner } from './action_table';
 import { sendTimerCommand, setOwnerActionRunner } from './actions';
 import { auth } from './auth';
@@ -36,6 +36,8 @@ const flushWaitMs = 2_000;
 export const flushEditsEvent = 'vx:flush-edits';
 /** The owner's answer once those edits have settled. */
 export const editsFlushedEvent = 'vx:edits-flushed';
+/** Sent by the native side when the user quits from the tray; the owner quits once its edits are sent. */
+export const quitRequestedEvent = 'quit-requested';
 /** A time submission of these items has ended; their edits count again. */
 export const submitEndEvent = 'vx:submit-end';
 
@@ -110,6 +112,10 @@ async function startOwner(): Promise<void> {
   await listen<{ itemIds?: unknown }>(submitEndEvent, (payload) => {
     const items = submittedItemIds(typeof payload === 'object' && payload !== null ? payload.itemIds : null);
     if (items) owner.endSubmission(items);
+  });
+  // Quit from the tray: the edits still held back go to the server first.
+  await listen(quitRequestedEvent, () => {
+    void owner.flushPendingEdits(flushWaitMs).finally(() => invoke('quit_app').catch(() => undefined));
   });
 
   liveClient = await startLiveEvents(deviceId, {

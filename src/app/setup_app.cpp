@@ -1,13 +1,17 @@
 #include "app/setup_app.h"
 
 #include "log/log.h"
+#include "platform/host.h"
 #include "presence/presence_monitor.h"
 #include "windows/overlay_setup.h"
+#include "windows/tray_menu.h"
 
 namespace app_lib {
 
 std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMonitor& presence) {
   if (auto err = place_overlays_at_start(host)) return err;
+  make_alert_passive(host);
+  if (auto err = create_tray(host)) return err;
   // Without the thread the program still works; it only reports no presence.
   if (auto err = presence.start()) log::warn("chronodeck::presence", *err);
   return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // The setup step, run once after the windows exist: start-up placement of the
-// overlays, strip click-through, then the presence thread.
+// overlays, strip click-through, the alert made a passive frame, the tray,
+// then the presence thread.
 #include <optional>
 #include <string>
 

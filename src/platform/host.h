@@ -3,10 +3,12 @@
 // system. Everything above src/platform/ talks to the desktop only through
 // these classes; tests drive the portable code with a fake of them.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,20 @@ struct PhysicalPoint {
 struct PhysicalSize {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+};
+
+// One entry of the tray menu; an entry without an id is a separator.
+struct TrayMenuEntry {
+  std::string id;
+  std::string text;
+};
+
+// The notification-area icon: its image, tooltip, menu, and what a chosen item does.
+struct TraySpec {
+  std::string tooltip;
+  std::span<const unsigned char> icon_png;
+  std::vector<TrayMenuEntry> menu;
+  std::function<void(const std::string& id)> on_select;  // main thread
 };
 
 // One of the ten application windows. Main thread only. Operations on a window
@@ -72,6 +88,11 @@ class Window {
   virtual PhysicalSize outer_size() const = 0;
   virtual PhysicalSize inner_size() const = 0;
   virtual std::optional<Display> current_display() const = 0;
+  // Makes the window a pure overlay for good: it never takes the keyboard focus
+  // or the mouse (click-through cannot be switched off again), and where the
+  // desktop cannot blend transparent windows, only a frame `frame_px` logical
+  // pixels wide along its edges is drawn, so its middle never hides the screen.
+  virtual void make_passive_frame(int frame_px) = 0;
 };
 
 // The operating system's desktop as the application sees it.
@@ -102,6 +123,12 @@ class Host {
   virtual void show_warning_box(const std::string& title, const std::string& message) = 0;
   // Ends the event loop; the process then exits with `code`. False when it cannot be delivered.
   virtual bool request_exit(int code) = 0;
+  // Runs `task` on the main thread once `delay` has passed.
+  virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+  // Creates the notification-area icon with its menu. An error text when the
+  // icon, the menu or the indicator cannot be built; a desktop without a
+  // notification area is no error (the tray is then only logged as missing).
+  virtual std::optional<std::string> create_tray(TraySpec spec) = 0;
 };
 
 // Known folders of the user, joined with the application identifier.

@@ -22,6 +22,10 @@ std::optional<std::string> place_overlays_at_start(platform::Host& host) {
   return std::nullopt;
 }
 
+void make_alert_passive(platform::Host& host) {
+  if (auto* alert = host.window("alert")) alert->make_passive_frame(kAlertFramePx);
+}
+
 void reassert_topmost_windows(platform::Host& host) {
   for (const char* label : {"strip", "hotspot", "panel", "alert"}) {
     if (auto* w = host.window(label)) {

@@ -19,4 +19,11 @@ std::optional<std::string> place_overlays_at_start(platform::Host& host);
 
 void reassert_topmost_windows(platform::Host& host);
 
+// Width of the alert's red frame, logical pixels.
+inline constexpr int kAlertFramePx = 7;
+
+// The alert window can never take the mouse or the focus, whatever its page
+// does: it is made a passive frame once, right after it was created.
+void make_alert_passive(platform::Host& host);
+
 }  // namespace app_lib

@@ -52,6 +52,7 @@ GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::E
     : context_(context),
       assets_(assets),
       automation_(std::move(automation)),
+      data_dir_(data_dir),
       hub_([this](const std::string& label, const std::string& event, const std::string& payload_json) {
         if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_event(event, payload_json);
       }) {
@@ -138,6 +139,16 @@ void GtkHost::handle_close_request(GtkAppWindow& window) {
 }
 
 void GtkHost::post_to_main(std::function<void()> task) { gtk::post_to_main(std::move(task)); }
+void GtkHost::run_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  gtk::run_after(static_cast<unsigned>(std::max<std::int64_t>(0, delay.count())), std::move(task));
+}
+
+std::optional<std::string> GtkHost::create_tray(TraySpec spec) {
+  std::string error;
+  tray_ = GtkTray::create(std::move(spec), data_dir_ / "tray", error);
+  if (!tray_) return error;
+  return std::nullopt;
+}
 void GtkHost::run_blocking(std::function<void()> work) { gtk::run_blocking(std::move(work)); }
 void GtkHost::emit(const std::string& event, const Json& payload) { hub_.emit_all(event, payload); }
 

@@ -12,6 +12,7 @@
 #include "framework/asset_provider.h"
 #include "framework/event_hub.h"
 #include "platform/gtk/automation.h"
+#include "platform/gtk/gtk_tray.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/host.h"
 
@@ -47,6 +48,8 @@ class GtkHost final : public Host {
   std::optional<std::string> open_with_default_handler(const std::string& uri_or_path) override;
   void show_warning_box(const std::string& title, const std::string& message) override;
   bool request_exit(int code) override;
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
+  std::optional<std::string> create_tray(TraySpec spec) override;
 
  private:
   void handle_page_message(GtkAppWindow& window, const std::string& message, std::function<void(std::string)> answer);
@@ -55,10 +58,12 @@ class GtkHost final : public Host {
   const config::AppContext& context_;
   framework::AssetProvider assets_;
   std::optional<AutomationSettings> automation_;
+  std::filesystem::path data_dir_;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
   framework::EventHub hub_;
   CommandSink sink_;
+  std::unique_ptr<GtkTray> tray_;
   int exit_code_ = 0;
 };
 

@@ -194,6 +194,7 @@ GtkAppWindow::~GtkAppWindow() {
     webkit_user_content_manager_unregister_script_message_handler(content_manager_, "chronodeck");
   }
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (window_ && passive_) g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -306,6 +307,7 @@ gboolean GtkAppWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer d
   self->last_y_ = e->y;
   self->last_w_ = e->width;
   self->last_h_ = e->height;
+  if (resized && self->passive_) self->apply_frame_shape();
   if (moved && self->callbacks_.on_moved) self->callbacks_.on_moved(*self);
   if (resized && self->callbacks_.on_resized) self->callbacks_.on_resized(*self);
   return FALSE;
@@ -323,6 +325,44 @@ void GtkAppWindow::apply_click_through() {
   } else {
     gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
   }
+}
+
+void GtkAppWindow::make_passive_frame(int frame_px) {
+  if (!passive_) {
+    g_signal_connect(gtk_widget_get_screen(window_), "composited-changed", G_CALLBACK(on_composited_changed), this);
+  }
+  passive_ = true;
+  frame_px_ = std::max(1, frame_px);
+  gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window_), FALSE);
+  click_through_ = true;
+  apply_click_through();
+  apply_frame_shape();
+}
+
+void GtkAppWindow::on_composited_changed(GdkScreen*, gpointer data) {
+  static_cast<GtkAppWindow*>(data)->apply_frame_shape();
+}
+
+// Without a compositor a transparent window is painted opaque: only the frame
+// along the edges is kept as the window's shape, so its middle never covers
+// what lies below. With a compositor the page's own transparency does that.
+void GtkAppWindow::apply_frame_shape() {
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (!passive_ || !gdk) return;
+  if (gdk_screen_is_composited(gtk_widget_get_screen(window_))) {
+    gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
+    return;
+  }
+  const int w = gdk_window_get_width(gdk), h = gdk_window_get_height(gdk);
+  const cairo_rectangle_int_t whole{0, 0, w, h};
+  cairo_region_t* frame = cairo_region_create_rectangle(&whole);
+  if (w > 2 * frame_px_ && h > 2 * frame_px_) {
+    const cairo_rectangle_int_t middle{frame_px_, frame_px_, w - 2 * frame_px_, h - 2 * frame_px_};
+    cairo_region_subtract_rectangle(frame, &middle);
+  }
+  gdk_window_shape_combine_region(gdk, frame, 0, 0);
+  cairo_region_destroy(frame);
 }
 
 void GtkAppWindow::apply_fixed_size(int width, int height) {
@@ -348,9 +388,11 @@ void GtkAppWindow::center_on_display() {
 void GtkAppWindow::show() {
   gtk_widget_show(window_);
   apply_click_through();
+  apply_frame_shape();
 }
 void GtkAppWindow::hide() { gtk_widget_hide(window_); }
 void GtkAppWindow::focus() {
+  if (passive_) return;
   if (gtk_widget_get_visible(window_)) gtk_window_present(GTK_WINDOW(window_));
 }
 void GtkAppWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
@@ -361,7 +403,7 @@ void GtkAppWindow::set_always_on_top(bool on) {
 }
 
 void GtkAppWindow::set_click_through(bool on) {
-  click_through_ = on;
+  click_through_ = on || passive_;
   apply_click_through();
 }
 

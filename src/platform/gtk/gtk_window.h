@@ -73,6 +73,7 @@ class GtkAppWindow final : public Window {
   PhysicalSize outer_size() const override;
   PhysicalSize inner_size() const override { return outer_size(); }
   std::optional<Display> current_display() const override;
+  void make_passive_frame(int frame_px) override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -86,6 +87,8 @@ class GtkAppWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   void apply_click_through();
+  void apply_frame_shape();
+  static void on_composited_changed(GdkScreen*, gpointer self);
   void apply_fixed_size(int width, int height);
   void center_on_display();
   // The window table's shadow, drawn where the desktop can show one.
@@ -100,6 +103,8 @@ class GtkAppWindow final : public Window {
   WebKitUserContentManager* content_manager_ = nullptr;
   bool always_on_top_ = false;
   bool click_through_ = false;
+  bool passive_ = false;  // a passive frame: never focus, never the mouse
+  int frame_px_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
 };
 

@@ -49,6 +49,10 @@ void post_to_main(std::function<void()> task) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new Task(std::move(task)), delete_task);
 }
 
+void run_after(unsigned delay_ms, std::function<void()> task) {
+  g_timeout_add_full(G_PRIORITY_DEFAULT, delay_ms, run_once, new Task(std::move(task)), delete_task);
+}
+
 void run_blocking(std::function<void()> work) { g_thread_pool_push(pool(), new Task(std::move(work)), nullptr); }
 
 }  // namespace app_lib::platform::gtk

@@ -59,6 +59,9 @@ class FakeWindow final : public platform::Window {
   platform::PhysicalSize outer_size() const override { return {}; }
   platform::PhysicalSize inner_size() const override { return {}; }
   std::optional<platform::Display> current_display() const override { return display; }
+  void make_passive_frame(int frame_px) override {
+    ops.push_back("passive_frame:" + std::to_string(frame_px)), click_through = true;
+  }
 
  private:
   static std::string num(double v) {
@@ -169,6 +172,23 @@ class FakeHost final : public platform::Host {
     exit_requests.push_back(code);
     return exit_deliverable;
   }
+  void run_after(std::chrono::milliseconds delay, std::function<void()> task) override {
+    timers.emplace_back(delay, std::move(task));
+  }
+  // Runs the timers started so far, in order, as if their time had passed.
+  void fire_timers() {
+    auto due = std::move(timers);
+    timers.clear();
+    for (auto& [delay, task] : due) task();
+  }
+  std::optional<std::string> create_tray(platform::TraySpec spec) override {
+    tray = std::move(spec);
+    return tray_error;
+  }
+
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  std::optional<platform::TraySpec> tray;
+  std::optional<std::string> tray_error;
 
  private:
   framework::EventHub hub_;
