@@ -4,7 +4,7 @@
 // unfocusable, and the frame itself lets pointer events through.
 import { useEffect } from 'preact/hooks';
 import { alertNeeded } from '../core/selectors';
-import { followStateWhileHidden, getViewState, useViewState } from '../core/store';
+import { followStateWhileHidden, getViewState, useViewState, type ViewState } from '../core/store';
 import { currentWindow, insideFramework } from '../platform';
 import { coverWorkArea } from '../kit/window_geometry';
 import { usePlacementEvents } from './placement';
@@ -12,10 +12,18 @@ import { usePlacementEvents } from './placement';
 /** How long the alert must stay needed before the frame shows: a quick stop-and-resume never flashes it. */
 export const alertShowDelayMs = 350;
 
+/**
+ * The alert is due. While the first connection is still being made the
+ * timer's state is not known yet, so a start of the program never flashes it.
+ */
+function frameNeeded(state: ViewState): boolean {
+  return state.connection !== 'connecting' && alertNeeded(state);
+}
+
 export function AlertWindow() {
   // The window is hidden until the state says otherwise, so it follows the state while hidden.
   followStateWhileHidden();
-  const needed = alertNeeded(useViewState());
+  const needed = frameNeeded(useViewState());
 
   useEffect(() => {
     if (!insideFramework) return;
@@ -38,7 +46,7 @@ export function AlertWindow() {
   }, [needed]);
 
   usePlacementEvents(() => {
-    if (alertNeeded(getViewState())) void coverWorkArea();
+    if (frameNeeded(getViewState())) void coverWorkArea();
   });
 
   if (!needed) return null;

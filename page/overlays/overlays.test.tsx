@@ -334,6 +334,7 @@ describe('alert', () => {
     ['stopped and resumed within 350 ms', running],
     ['signed out while stopped', { ...stopped, connection: 'signedOut' }],
     ['snoozed', { ...stopped, snoozeUntil: Date.now() + 60_000 }],
+    ['stopped while the first connection is still being made', { ...stopped, connection: 'connecting' }],
   ])('never shows: %s', async (_name, next) => {
     vi.useFakeTimers();
     showState(running);

@@ -91,7 +91,11 @@ export function x(cmd, ...args) {
   return execFileSync(cmd, args, { encoding: 'utf8' }).trim();
 }
 
-/** Top-level windows of a process with their name, role, geometry and state atoms. */
+/**
+ * Top-level windows of a process with their name, role, geometry and state atoms.
+ * The tray's stand-in icon for desktops without a StatusNotifier host (class
+ * "chronodeck", "chronodeck") is not one of the program's own windows and is left out.
+ */
 export function windowsOf(pid) {
   let ids = [];
   try {
@@ -102,8 +106,9 @@ export function windowsOf(pid) {
   return ids.map((id) => {
     const info = x('xwininfo', '-id', id);
     const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    const props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME', 'WM_WINDOW_ROLE');
+    const props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME', 'WM_WINDOW_ROLE', 'WM_CLASS');
     return {
+      trayIcon: props.includes('WM_CLASS(STRING) = "chronodeck", "chronodeck"'),
       id,
       name: /WM_NAME\(\w+\) = "(.*)"/.exec(props)?.[1] ?? '',
       // The window table's label of one of the program's own windows.
@@ -116,7 +121,7 @@ export function windowsOf(pid) {
       above: props.includes('_NET_WM_STATE_ABOVE'),
       skipTaskbar: props.includes('_NET_WM_STATE_SKIP_TASKBAR'),
     };
-  });
+  }).filter((w) => !w.trayIcon);
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

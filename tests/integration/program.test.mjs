@@ -12,7 +12,7 @@ const tableTitles = new Set(['Chronodeck', 'hotspot', 'panel', 'Odeslat tento ú
 
 const linePattern = /^\[\d{4}-\d\d-\d\d\]\[\d\d:\d\d:\d\d\]\[[^\]]+\]\[(INFO|WARN|ERROR)\] /;
 
-test('start: only the strip and the hotspot show, on top, centred at the top edge', async (t) => {
+test('start: only the strip and the hotspot show, on top, the strip sized by its page and centred at the top edge', async (t) => {
   const home = makeHome();
   t.after(home.cleanup);
   const run = start(home);
@@ -24,11 +24,22 @@ test('start: only the strip and the hotspot show, on top, centred at the top edg
   assert.ok(visible, 'no visible windows');
   const names = visible.map((w) => w.name).sort();
   assert.deepEqual(names, ['Chronodeck', 'hotspot']);
-  const strip = visible.find((w) => w.name === 'Chronodeck');
-  const hotspot = visible.find((w) => w.name === 'hotspot');
-  // A 1920-pixel display: (1920 - 760) / 2 and (1920 - 120) / 2.
-  assert.deepEqual([strip.x, strip.y, strip.width, strip.height], [580, 0, 760, 24]);
-  assert.deepEqual([hotspot.x, hotspot.y, hotspot.width, hotspot.height], [900, 0, 120, 3]);
+  // The page measures the strip's content and re-places it (the start-up placement used the table's 760 x 24).
+  const placed = await waitFor(() => {
+    const shown = windowsOf(run.child.pid).filter((w) => w.viewable);
+    const strip = shown.find((w) => w.name === 'Chronodeck');
+    return strip && strip.width !== 760 ? { strip, hotspot: shown.find((w) => w.name === 'hotspot') } : null;
+  });
+  assert.ok(placed, 'the strip was not placed by its page');
+  const { strip, hotspot } = placed;
+  // Centred at the top of a 1920-pixel display (halves round up).
+  assert.equal(strip.x, Math.floor((1920 - strip.width) / 2 + 0.5));
+  assert.equal(strip.y, 0);
+  // The hotspot lies over the strip's time label, along the top edge, 3 pixels high and at least 40 wide.
+  assert.equal(hotspot.y, 0);
+  assert.equal(hotspot.height, 3);
+  assert.ok(hotspot.width >= 40, `hotspot ${hotspot.width} wide`);
+  assert.ok(hotspot.x >= strip.x && hotspot.x + hotspot.width <= strip.x + strip.width, JSON.stringify(placed));
   for (const w of visible) {
     assert.ok(w.above, `${w.name} is not kept above`);
     assert.ok(w.skipTaskbar, `${w.name} has a taskbar entry`);
