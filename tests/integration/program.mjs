@@ -99,7 +99,8 @@ export function x(cmd, ...args) {
 export function windowsOf(pid) {
   let ids = [];
   try {
-    ids = x('xdotool', 'search', '--pid', String(pid), '--name', '').split('\n').filter(Boolean);
+    // The pid alone: with a name pattern as well, xdotool matches either (every window on the display).
+    ids = x('xdotool', 'search', '--pid', String(pid)).split('\n').filter(Boolean);
   } catch {
     return [];
   }
