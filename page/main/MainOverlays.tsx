@@ -1,6 +1,11 @@
 // The dialogs the main window shows inside itself (send, finish, the day
-// calendar) and the distribution bar of its summary.
+// calendar, each over the window with a dimmed backdrop; a calendar opened from
+// a dialog lies above it) and the distribution bar of its summary.
 import type { ViewState } from '../core/view_state';
+import { DayCalendar } from '../dialogs/DayCalendar';
+import { DistributionBar } from '../dialogs/DistributionBar';
+import { FinishDialog } from '../dialogs/FinishDialog';
+import { SendDialog } from '../dialogs/SendDialog';
 
 export interface MainOverlayState {
   send: boolean;
@@ -8,12 +13,29 @@ export interface MainOverlayState {
   calendarRow: string | null;
 }
 
-function Distribution(_props: { s: ViewState; total: number }) {
-  return null;
+type Update = (update: (o: MainOverlayState) => MainOverlayState) => void;
+
+function Distribution({ s, total }: { s: ViewState; total: number }) {
+  return (
+    <div style={{ marginBottom: 4 }}>
+      <DistributionBar s={s} total={total} />
+    </div>
+  );
 }
 
-function Dialogs(_props: { state: MainOverlayState; setState: (update: (o: MainOverlayState) => MainOverlayState) => void }) {
-  return null;
+function Dialogs({ state, setState }: { state: MainOverlayState; setState: Update }) {
+  const openCalendar = (id: string) => setState((o) => ({ ...o, calendarRow: id }));
+  return (
+    <>
+      {state.send && <SendDialog onClose={() => setState((o) => ({ ...o, send: false }))} onCal={openCalendar} />}
+      {state.finishRow !== null && (
+        <FinishDialog id={state.finishRow} onClose={() => setState((o) => ({ ...o, finishRow: null }))} onCal={openCalendar} />
+      )}
+      {state.calendarRow !== null && (
+        <DayCalendar id={state.calendarRow} onClose={() => setState((o) => ({ ...o, calendarRow: null }))} />
+      )}
+    </>
+  );
 }
 
 export const MainOverlays = { Distribution, Dialogs };

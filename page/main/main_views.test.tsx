@@ -433,6 +433,26 @@ describe('MainWindow', () => {
     expect(localStorage.getItem('vx:winstate:main')).toBeNull();
   });
 
+  it('hosts the send and finish dialogs and the day calendar over itself; a backdrop click closes the top one', async () => {
+    await mount(state({ requests: [row('1', 600), row('2', 300)] }));
+    const backdrops = () => $$('[data-dialog-backdrop]');
+    click('[data-send]');
+    expect(backdrops()).toHaveLength(1);
+    expect(backdrops()[0].querySelector('[data-action="send"]')).not.toBeNull();
+    click('[data-dialog-backdrop] [data-row="1"] [data-part="days"]');
+    expect(backdrops()).toHaveLength(2);
+    expect(backdrops()[1].querySelector('[data-action="equalize"]')).not.toBeNull();
+    act(() => void backdrops()[1].dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+    act(() => backdrops()[1].click());
+    expect(backdrops()).toHaveLength(1);
+    act(() => void backdrops()[0].dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+    act(() => backdrops()[0].click());
+    expect(backdrops()).toHaveLength(0);
+
+    click('[data-row="2"] [data-finish]');
+    expect(backdrops()[0].querySelector('[data-part="desc"]')!.textContent).toBe('Požadavek 2');
+  });
+
   it('opens one total editor at a time', async () => {
     await mount(state({ requests: [row('1', 10), row('2', 20)] }));
     click('[data-row="1"] [data-edit]');

@@ -225,6 +225,31 @@ test('offline: the banner says so and "Zkusit hned" reconnects', async () => {
   await app.waitInPage('main', "return !document.querySelector('[data-banner]')", { timeoutMs: 10000, message: 'online again' });
 });
 
+test('the send dialog opens over the main window, a calendar above it, and the dimmed backdrop closes each', async () => {
+  await click('[data-send]');
+  const cover = await app.waitInPage('main', `
+    const b = document.querySelector('[data-dialog-backdrop]');
+    if (!b) return null;
+    const r = b.getBoundingClientRect();
+    return { covers: r.left === 0 && r.top === 0 && r.width === innerWidth && r.height === innerHeight, dim: getComputedStyle(b).backgroundColor };`, {
+    message: 'the send dialog over the main window',
+  });
+  assert.deepEqual(cover, { covers: true, dim: 'rgba(0, 0, 0, 0.55)' });
+  await click('[data-dialog-backdrop] [data-row="101"] [data-part="days"]');
+  await app.waitInPage('main', "return document.querySelectorAll('[data-dialog-backdrop]').length === 2", { message: 'the calendar above the dialog' });
+  await app.screenshot('main', 'main-window-send-calendar');
+  // A click near a corner lands on the backdrop, outside the card.
+  const backdrops = await app.driver.findElements(By.css('[data-dialog-backdrop]'));
+  const corner = async (backdrop) => {
+    const r = await backdrop.getRect();
+    await app.driver.actions({ async: true }).move({ origin: backdrop, x: -Math.floor(r.width / 2) + 5, y: -Math.floor(r.height / 2) + 5 }).click().perform();
+  };
+  await corner(backdrops[1]);
+  assert.equal(await count('[data-dialog-backdrop]'), 1);
+  await corner(backdrops[0]);
+  assert.equal(await count('[data-dialog-backdrop]'), 0);
+});
+
 // Last: it restarts the program.
 test("the main window's size and position survive a restart", async () => {
   const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
