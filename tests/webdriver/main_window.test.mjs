@@ -250,7 +250,7 @@ test('the send dialog opens over the main window, a calendar above it, and the d
   assert.equal(await count('[data-dialog-backdrop]'), 0);
 });
 
-// Last: it restarts the program.
+// Last two: they restart and end the program.
 test("the main window's size and position survive a restart", async () => {
   const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
   const { id } = mainWindow();
@@ -269,4 +269,27 @@ test("the main window's size and position survive a restart", async () => {
     const w = mainWindow();
     return w && w.x === placed.x && w.y === placed.y && w.width === placed.width && w.height === placed.height;
   }, { message: `the main window back at ${JSON.stringify(placed)} (now ${JSON.stringify(mainWindow())})` });
+});
+
+test("the menu's quit sends a share edit still held back, then ends the program", async () => {
+  await app.waitInPage('main', "return document.querySelectorAll('[data-row]').length === 3", { timeoutMs: 20000, message: 'the rows after the restart' });
+  const pid = app.pid();
+  const since = lastSeq();
+  // The share moves and the quit is chosen within the same moment, well inside the 400 ms quiet period.
+  await app.run('main', `
+    const slider = document.querySelector('[data-row="102"] [data-share]');
+    slider.value = '40';
+    slider.dispatchEvent(new Event('input', { bubbles: true }));
+    document.querySelector('[data-menu-button]').click();
+    setTimeout(() => document.querySelector('[data-menu-item="quit"]').click(), 0);`);
+  await waitFor(() => {
+    try {
+      process.kill(pid, 0);
+      return false;
+    } catch {
+      return true;
+    }
+  }, { message: 'the program ended' });
+  const sent = commandsSince(since);
+  assert.deepEqual(sent.map((c) => [c.command, c.itemId, c.share]), [['set_share', 102, 0.4]]);
 });
