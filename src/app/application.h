@@ -11,6 +11,7 @@
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
 #include "platform/secret_store.h"
+#include "update/updater_commands.h"
 
 namespace app_lib {
 
@@ -28,6 +29,10 @@ class Application {
   // On the way out: every reader and sign-in wait is asked to stop.
   void shutdown();
 
+  // The page asked for a restart ("plugin:process|restart"): the event loop
+  // ends, and once the program has let go of everything it runs anew.
+  bool restart_requested() const { return restart_requested_; }
+
  private:
   OauthState oauth_;
   brix_http::SseState sse_;
@@ -35,6 +40,8 @@ class Application {
   CommandEnv env_;
   framework::FrameworkCommands framework_;
   Dispatcher dispatcher_;
+  update::UpdaterCommands updater_;
+  bool restart_requested_ = false;
 };
 
 }  // namespace app_lib

@@ -4,10 +4,10 @@
 
 #include "brix_http/http_commands.h"
 #include "brix_http/sse_commands.h"
-#include "command/unavailable_commands.h"
 #include "oauth/oauth_commands.h"
 #include "secrets/secret_commands.h"
 #include "shell/shell_commands.h"
+#include "system/system_commands.h"
 #include "windows/window_commands.h"
 
 namespace app_lib {
@@ -41,8 +41,8 @@ constexpr std::array<CommandSpec, 33> kCommands = {{
     {"show_add", Runs::Sync, show_add_command},
     {"hide_add", Runs::Sync, hide_add_command},
     {"show_main", Runs::Sync, show_main_command},
-    {"register_url_scheme", Runs::Sync, register_url_scheme_unavailable},
-    {"is_url_scheme_registered", Runs::Sync, is_url_scheme_registered_unavailable},
+    {"register_url_scheme", Runs::Async, system::register_url_scheme_command},
+    {"is_url_scheme_registered", Runs::Sync, system::is_url_scheme_registered_command},
     {"show_update", Runs::Sync, show_update_command},
     {"hide_update", Runs::Sync, hide_update_command},
     {"show_settings", Runs::Sync, show_settings_command},
@@ -50,7 +50,6 @@ constexpr std::array<CommandSpec, 33> kCommands = {{
 }};
 
 }  // namespace
-
 
 const CommandSpec* find_command(std::string_view name) {
   for (const auto& spec : kCommands) {

@@ -21,7 +21,7 @@ CommandOutcome run_body_guarded(CommandBody body, CommandEnv& env, const Json& a
 
 void Dispatcher::dispatch(const std::string& caller, const std::string& name, const Json& args, Reply reply) {
   if (name.rfind("plugin:", 0) == 0) {
-    reply(framework_.invoke(caller, name, args));
+    framework_.invoke(caller, name, args, std::move(reply));
     return;
   }
   const CommandSpec* spec = find_command(name);

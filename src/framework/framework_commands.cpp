@@ -1,6 +1,7 @@
 #include "framework/framework_commands.h"
 
 #include <cmath>
+#include <memory>
 
 #include "command/arg_reader.h"
 #include "framework/event_hub.h"
@@ -55,20 +56,47 @@ FrameworkCommands::FrameworkCommands(platform::Host& host, const config::AppCont
 }
 
 void FrameworkCommands::add(const std::string& identifier, Handler handler) {
-  handlers_[identifier] = std::move(handler);
+  handlers_[identifier] = Entry{std::move(handler), false};
 }
 
-CommandOutcome FrameworkCommands::invoke(const std::string& caller, const std::string& identifier, const Json& args) {
-  if (!context_.permissions || !config::is_command_allowed(*context_.permissions, identifier)) {
-    return CommandOutcome::error(identifier + " not allowed by the permission set");
-  }
-  auto it = handlers_.find(identifier);
-  if (it == handlers_.end()) return CommandOutcome::error("Command " + identifier + " not found");
+void FrameworkCommands::add_blocking(const std::string& identifier, Handler handler) {
+  handlers_[identifier] = Entry{std::move(handler), true};
+}
+
+namespace {
+CommandOutcome run_guarded(const FrameworkCommands::Handler& handler, const std::string& caller,
+                           const Json& args) noexcept {
   try {
-    return it->second(caller, args);
+    return handler(caller, args);
   } catch (const std::exception& e) {
     return CommandOutcome::error(std::string("internal error: ") + e.what());
+  } catch (...) {
+    return CommandOutcome::error("internal error");
   }
+}
+}  // namespace
+
+void FrameworkCommands::invoke(const std::string& caller, const std::string& identifier, const Json& args,
+                               Reply reply) {
+  if (!context_.permissions || !config::is_command_allowed(*context_.permissions, identifier)) {
+    reply(CommandOutcome::error(identifier + " not allowed by the permission set"));
+    return;
+  }
+  auto it = handlers_.find(identifier);
+  if (it == handlers_.end()) {
+    reply(CommandOutcome::error("Command " + identifier + " not found"));
+    return;
+  }
+  if (!it->second.blocking) {
+    reply(run_guarded(it->second.handler, caller, args));
+    return;
+  }
+  auto shared_reply = std::make_shared<Reply>(std::move(reply));
+  platform::Host* host = &host_;
+  host_.run_blocking([host, handler = it->second.handler, caller, args, shared_reply]() {
+    auto outcome = std::make_shared<CommandOutcome>(run_guarded(handler, caller, args));
+    host->post_to_main([shared_reply, outcome]() { (*shared_reply)(*outcome); });
+  });
 }
 
 void FrameworkCommands::add_event_commands() {

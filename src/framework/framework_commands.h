@@ -7,6 +7,7 @@
 #include <string>
 
 #include "command/command_outcome.h"
+#include "command/dispatcher.h"
 #include "config/app_config.h"
 
 namespace app_lib::platform {
@@ -21,10 +22,15 @@ class FrameworkCommands {
 
   FrameworkCommands(platform::Host& host, const config::AppContext& context);
 
-  CommandOutcome invoke(const std::string& caller, const std::string& identifier, const Json& args);
+  // Answers through `reply` exactly once, on the main thread: at once for a
+  // handler added with `add`, later for one added with `add_blocking`.
+  void invoke(const std::string& caller, const std::string& identifier, const Json& args, Reply reply);
 
   // Later facilities (updater, autostart, process, deep link) add their commands here.
   void add(const std::string& identifier, Handler handler);
+  // A handler that waits (network, files): it runs on the worker pool and may
+  // touch no window.
+  void add_blocking(const std::string& identifier, Handler handler);
 
  private:
   void add_event_commands();
@@ -33,7 +39,11 @@ class FrameworkCommands {
 
   platform::Host& host_;
   const config::AppContext& context_;
-  std::map<std::string, Handler, std::less<>> handlers_;
+  struct Entry {
+    Handler handler;
+    bool blocking = false;
+  };
+  std::map<std::string, Entry, std::less<>> handlers_;
 };
 
 }  // namespace app_lib::framework

@@ -2,11 +2,7 @@
 // stand-in (tools/brix-standin): a real server speaking TLS and event streams.
 // Skips when Node.js is not installed.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -16,6 +12,7 @@
 #include "command/command_env.h"
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
+#include "support/standin_process.h"
 #include "support/unreachable_secret_store.h"
 
 namespace app_lib::brix_http {
@@ -23,49 +20,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::filesystem::path kRepoRoot = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-
 class BrixStandinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v node >/dev/null 2>&1") != 0) GTEST_SKIP() << "Node.js is not installed";
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    pid_ = ::fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      const std::string script = (kRepoRoot / "tools/brix-standin/server.mjs").string();
-      ::execlp("node", "node", script.c_str(), "--port", "0", "--https-port", "0", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    FILE* stdout_of_server = ::fdopen(out[0], "r");
-    char line[4096] = {};
-    const bool got_line = std::fgets(line, sizeof line, stdout_of_server) != nullptr;
-    std::fclose(stdout_of_server);
-    ASSERT_TRUE(got_line) << "the stand-in did not start";
-    const Json started = Json::parse(line);
-    http_ = started["http"].get<std::string>();
-    https_ = started["https"].get<std::string>();
+    if (!standin_.started()) GTEST_SKIP() << "the stand-in did not start (is Node.js installed?)";
+    http_ = standin_.http();
+    https_ = standin_.https();
   }
 
-  void TearDown() override {
-    sse.stop_all(5s);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
+  void TearDown() override { sse.stop_all(5s); }
 
-  Json post_json(const std::string& path, const Json& body) {
-    auto result = perform_http_request({"POST", http_ + path, {{"Content-Type", "application/json"}}, body.dump()});
-    EXPECT_TRUE(std::holds_alternative<HttpResponse>(result));
-    if (!std::holds_alternative<HttpResponse>(result)) return nullptr;
-    return Json::parse(std::get<HttpResponse>(result).body, nullptr, false);
-  }
+  Json post_json(const std::string& path, const Json& body) { return standin_.call("POST", path, body); }
 
   // Drains the fake main thread until a message of stream `id` satisfies `match`.
   std::optional<Json> wait_for_message(std::uint32_t id, const std::function<bool(const Json&)>& match) {
@@ -80,7 +45,7 @@ class BrixStandinTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  pid_t pid_ = -1;
+  testing::StandinProcess standin_;
   std::string http_;
   std::string https_;
   testing::FakeHost host;

@@ -20,6 +20,7 @@
 #include "platform/gtk/app_wiring.h"
 #include "platform/gtk/gtk_host.h"
 #include "platform/presence_probe.h"
+#include "platform/process.h"
 #include "platform/single_instance.h"
 #include "presence/presence_monitor.h"
 #include "shell/deep_link.h"
@@ -117,10 +118,20 @@ int run(int argc, char** argv) {
 
   presence.stop();
   app.shutdown();
-  log::info(kTarget, "Chronodeck stopped");
+  const bool restart = app.restart_requested();
+  log::info(kTarget, restart ? "Chronodeck restarting" : "Chronodeck stopped");
+  // Before a restart too: the new run must find the lock free, or it would
+  // hand itself over to this ending one.
   instance = platform::SingleInstanceClaim();  // removes the hand-off socket, frees the lock
   log::close_log_file();
   std::fflush(nullptr);
+  if (restart) {
+    auto program = platform::program_path();
+    const std::string why = std::holds_alternative<std::filesystem::path>(program)
+                                ? platform::replace_process(std::get<std::filesystem::path>(program), args)
+                                : std::get<std::string>(program);
+    std::cerr << "restarting failed: " << why << std::endl;
+  }
   // A worker-pool task (an HTTP request can wait up to 30 s) may still hold the
   // managed state: end here instead of tearing it down under that task. The
   // web processes end with their connection to this one.

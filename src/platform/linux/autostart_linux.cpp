@@ -1,0 +1,107 @@
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "platform/autostart.h"
+#include "shell/os_error.h"
+#include "system/desktop_entry.h"
+
+namespace app_lib::platform {
+namespace {
+
+constexpr const char* kEntryName = "Chronodeck.desktop";
+constexpr const char* kUnusablePath =
+    "Cestu k programu nelze zapsat do automatick\u00e9ho spu\u0161t\u011bn\u00ed: obsahuje \u0159\u00eddic\u00ed znaky "
+    "nebo neplatn\u00e9 UTF-8.";
+
+// A fresh file beside the target, filled, flushed and renamed over it.
+std::optional<std::string> replace_file(const std::filesystem::path& target, const std::string& text) {
+  std::string temp = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX")).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return os_error_text(errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return os_error_text(err);
+  };
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return os_error_text(err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return os_error_text(err);
+  }
+  return std::nullopt;
+}
+
+bool is_false(const std::optional<std::string>& v) { return v && *v == "false"; }
+bool is_true(const std::optional<std::string>& v) { return v && *v == "true"; }
+
+}  // namespace
+
+AutostartEntry::AutostartEntry(std::filesystem::path config_home, std::string program_path)
+    : config_home_(std::move(config_home)), program_path_(std::move(program_path)) {}
+
+std::variant<AutostartEntry, std::string> AutostartEntry::for_user(std::string program_path) {
+  if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v == '/') return AutostartEntry(v, std::move(program_path));
+  const char* home = std::getenv("HOME");
+  if (!home || *home != '/') return std::string("unknown path");
+  return AutostartEntry(std::filesystem::path(home) / ".config", std::move(program_path));
+}
+
+std::filesystem::path AutostartEntry::path() const { return config_home_ / "autostart" / kEntryName; }
+
+bool AutostartEntry::is_enabled() const {
+  std::ifstream in(path(), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  const std::string text = content.str();
+  if (!system::desktop_entry_value(text, "Exec")) return false;
+  return !is_true(system::desktop_entry_value(text, "Hidden")) &&
+         !is_false(system::desktop_entry_value(text, "X-GNOME-Autostart-enabled"));
+}
+
+std::optional<std::string> AutostartEntry::enable() const {
+  auto program = system::exec_argument(program_path_);
+  if (!program) return std::string(kUnusablePath);
+  std::error_code ec;
+  std::filesystem::create_directories(path().parent_path(), ec);
+  if (ec) return os_error_text(ec);
+  return replace_file(
+      path(),
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Chronodeck\n"
+      "Comment=Chronodeck se p\u0159ihl\u00e1s\u00ed do li\u0161ty automaticky po p\u0159ihl\u00e1\u0161en\u00ed.\n"
+      "Exec=" +
+          *program +
+          "\n"
+          "Terminal=false\n"
+          "X-GNOME-Autostart-enabled=true\n");
+}
+
+std::optional<std::string> AutostartEntry::disable() const {
+  if (::unlink(path().c_str()) != 0 && errno != ENOENT) return os_error_text(errno);
+  return std::nullopt;
+}
+
+}  // namespace app_lib::platform

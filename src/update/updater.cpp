@@ -1,0 +1,177 @@
+#include "update/updater.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "brix_http/curl_support.h"
+#include "brix_http/request_headers.h"
+#include "shell/os_error.h"
+#include "update/minisign.h"
+#include "update/semver.h"
+
+namespace app_lib::update {
+namespace {
+
+struct Fetched {
+  long status = 0;
+  std::string body;
+  bool too_big = false;
+  std::size_t limit = 0;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* f = static_cast<Fetched*>(user);
+  const std::size_t n = size * count;
+  if (f->body.size() + n > f->limit) {
+    f->too_big = true;
+    return 0;
+  }
+  f->body.append(data, n);
+  return n;
+}
+
+struct FetchLimits {
+  std::chrono::milliseconds whole{0};  // 0: no limit on the whole transfer
+  std::chrono::milliseconds connect{15'000};
+  std::size_t max_bytes = 1 << 20;
+};
+
+// One GET over https only; redirects are not followed (they could lead the
+// token elsewhere).
+std::variant<Fetched, std::string> fetch_https(const std::string& url, const TextMap& headers,
+                                               const FetchLimits& limits, const std::string& ca_file) {
+  if (url_origin(url).rfind("https://", 0) != 0) return std::string("update addresses must use https: ") + url;
+  if (auto bad = brix_http::check_headers(headers)) return *bad;
+  auto easy = brix_http::make_curl_easy();
+  if (!easy) return std::string(curl_easy_strerror(CURLE_FAILED_INIT));
+  CURL* h = easy.get();
+  char error_buffer[CURL_ERROR_SIZE] = {0};
+  Fetched fetched;
+  fetched.limit = limits.max_bytes;
+  auto header_list = brix_http::to_curl_header_list(brix_http::curl_header_lines(headers, {}));
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &fetched);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  if (limits.whole.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.whole.count()));
+  // A stalled download ends after 30 s without a byte.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);
+  if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
+  const CURLcode rc = curl_easy_perform(h);
+  if (fetched.too_big) return std::string("the update server's answer is larger than allowed");
+  if (rc != CURLE_OK) return brix_http::curl_failure_text(rc, error_buffer);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &fetched.status);
+  return fetched;
+}
+
+std::string replace_all(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+std::optional<std::string> write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return os_error_text(errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string endpoint_url(const UpdaterConfig& config) {
+  std::string url = replace_all(config.endpoint_template, "{{target}}", config.target);
+  url = replace_all(url, "{{arch}}", config.arch);
+  return replace_all(url, "{{current_version}}", config.current_version);
+}
+
+std::variant<std::optional<UpdateOffer>, std::string> Updater::check(const TextMap& headers,
+                                                                     std::chrono::milliseconds time_limit) const {
+  auto running = parse_semver(config_.current_version);
+  if (!running) return std::string("the running version is not a semantic version");
+  FetchLimits limits;
+  limits.whole = limits.connect = time_limit;
+  auto fetched = fetch_https(endpoint_url(config_), headers, limits, config_.ca_file);
+  if (auto* err = std::get_if<std::string>(&fetched)) return *err;
+  const auto& answer = std::get<Fetched>(fetched);
+  if (answer.status == 204) return std::optional<UpdateOffer>();
+  if (answer.status < 200 || answer.status > 299) {
+    return "the update server answered with status " + std::to_string(answer.status);
+  }
+  auto offer = parse_update_offer(answer.body);
+  if (auto* err = std::get_if<std::string>(&offer)) return *err;
+  auto& made = std::get<UpdateOffer>(offer);
+  auto offered = parse_semver(made.version);
+  if (!offered) return "the offered version is not a semantic version: " + made.version;
+  if (compare_semver(*offered, *running) <= 0) return std::optional<UpdateOffer>();
+  if (url_origin(made.url).rfind("https://", 0) != 0) return "update addresses must use https: " + made.url;
+  return std::optional<UpdateOffer>(std::move(made));
+}
+
+std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& offer,
+                                                             const TextMap& check_headers) const {
+  auto key = parse_public_key_setting(config_.public_key);
+  if (auto* err = std::get_if<std::string>(&key)) return *err;
+  // Nothing is fetched for a package that could never be accepted.
+  if (offer.signature.empty()) return std::string(kNoSignature);
+  const bool same_origin = url_origin(offer.url) == url_origin(endpoint_url(config_));
+  FetchLimits limits;
+  limits.max_bytes = kMaxPackageBytes;
+  auto fetched = fetch_https(offer.url, same_origin ? check_headers : TextMap{}, limits, config_.ca_file);
+  if (auto* err = std::get_if<std::string>(&fetched)) return *err;
+  auto& answer = std::get<Fetched>(fetched);
+  if (answer.status < 200 || answer.status > 299) {
+    return "the update package could not be downloaded: status " + std::to_string(answer.status);
+  }
+  if (auto bad = verify_minisign(answer.body, offer.signature, std::get<MinisignPublicKey>(key))) return *bad;
+  return VerifiedPackage{std::move(answer.body)};
+}
+
+std::optional<std::string> Updater::install(const VerifiedPackage& package) const {
+  const auto& target = config_.executable;
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return os_error_text(errno);
+  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return os_error_text(errno);
+  auto fail = [&](std::string text) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return std::optional<std::string>(std::move(text));
+  };
+  if (auto err = write_all(fd, package.bytes)) return fail(*err);
+  if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(os_error_text(errno));
+  if (::fsync(fd) != 0) return fail(os_error_text(errno));
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return os_error_text(err);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    return os_error_text(err);
+  }
+  const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return std::nullopt;
+}
+
+}  // namespace app_lib::update

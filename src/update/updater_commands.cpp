@@ -1,0 +1,171 @@
+#include "update/updater_commands.h"
+
+#include <cstdlib>
+#include <variant>
+
+#include "command/arg_reader.h"
+#include "config/app_config.h"
+#include "config/build_settings.h"
+#include "framework/framework_commands.h"
+#include "log/log.h"
+#include "platform/process.h"
+
+namespace app_lib::update {
+namespace {
+
+constexpr const char* kTarget = "chronodeck::updater";
+constexpr const char* kEndpointPath = "/api/ext/v1/app/update/{{target}}/{{arch}}/{{current_version}}";
+// Offers kept for the page; an hourly check in three windows stays far below this.
+constexpr std::size_t kMaxEntries = 64;
+constexpr std::chrono::milliseconds kDefaultCheckLimit{15'000};
+
+#if defined(__x86_64__)
+constexpr const char* kArch = "x86_64";
+#elif defined(__aarch64__)
+constexpr const char* kArch = "aarch64";
+#elif defined(__i386__)
+constexpr const char* kArch = "i686";
+#else
+constexpr const char* kArch = "unknown";
+#endif
+
+// Test builds only; a release build has no such door.
+const char* test_setting(const char* name) {
+  if (config::kReleaseBuild) return nullptr;
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// The headers as the page sends them: a list of [name, value] pairs.
+std::variant<TextMap, std::string> read_headers(const Json& args) {
+  TextMap out;
+  auto it = args.find("headers");
+  if (it == args.end() || it->is_null()) return out;
+  if (!it->is_array()) return std::string("invalid args `headers` for command `plugin:updater|check`: expected a list");
+  for (const auto& pair : *it) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
+      return std::string("invalid args `headers` for command `plugin:updater|check`: expected [name, value] pairs");
+    }
+    out.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+  }
+  return out;
+}
+
+std::optional<std::uint32_t> read_rid(const Json& args) {
+  auto it = args.find("rid");
+  if (it == args.end() || !it->is_number_unsigned()) return std::nullopt;
+  const auto v = it->get<std::uint64_t>();
+  if (v == 0 || v > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(v);
+}
+
+Json handle_json(std::uint32_t rid, const UpdateOffer& offer, const std::string& current) {
+  return Json{{"rid", rid},         {"currentVersion", current}, {"version", offer.version},
+              {"date", offer.date}, {"body", offer.notes},       {"rawJson", offer.raw}};
+}
+
+const char* const kUnknownHandle = "unknown update handle";
+
+}  // namespace
+
+UpdaterConfig updater_config_for(const config::AppContext& context) {
+  UpdaterConfig c;
+  c.endpoint_template = context.updater.endpoints.empty() ? std::string() : context.updater.endpoints.front();
+  c.current_version = context.version;
+  c.target = "linux";
+  c.arch = kArch;
+  c.public_key = context.updater.pubkey;
+  if (auto program = platform::program_path(); auto* path = std::get_if<std::filesystem::path>(&program)) {
+    c.executable = *path;
+  }
+  if (const char* server = test_setting("CHRONODECK_TEST_UPDATE_SERVER")) {
+    std::string base = server;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    c.endpoint_template = base + kEndpointPath;
+  }
+  if (const char* ca = test_setting("CHRONODECK_TEST_CA_FILE")) c.ca_file = ca;
+  return c;
+}
+
+std::uint32_t UpdaterCommands::remember(UpdateOffer offer, TextMap headers) {
+  std::lock_guard lock(mutex_);
+  while (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+  const std::uint32_t rid = next_rid_++;
+  entries_[rid] = Entry{std::move(offer), std::move(headers), std::nullopt};
+  return rid;
+}
+
+std::optional<UpdaterCommands::Entry> UpdaterCommands::entry(std::uint32_t rid) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(rid);
+  if (it == entries_.end()) return std::nullopt;
+  return it->second;
+}
+
+void UpdaterCommands::keep_package(std::uint32_t rid, VerifiedPackage package) {
+  std::lock_guard lock(mutex_);
+  if (auto it = entries_.find(rid); it != entries_.end()) it->second.package = std::move(package);
+}
+
+void UpdaterCommands::add_to(framework::FrameworkCommands& commands) {
+  commands.add_blocking("plugin:updater|check", [this](const std::string&, const Json& args) {
+    auto headers = read_headers(args);
+    if (auto* err = std::get_if<std::string>(&headers)) return CommandOutcome::error(*err);
+    auto limit = kDefaultCheckLimit;
+    if (auto it = args.find("timeout"); it != args.end() && it->is_number() && it->get<double>() > 0) {
+      limit = std::chrono::milliseconds(static_cast<long long>(it->get<double>()));
+    }
+    auto result = updater_.check(std::get<TextMap>(headers), limit);
+    if (auto* err = std::get_if<std::string>(&result)) return CommandOutcome::error(*err);
+    auto& offer = std::get<std::optional<UpdateOffer>>(result);
+    if (!offer) return CommandOutcome::null();
+    log::info(kTarget, "update " + offer->version + " offered");
+    const auto rid = remember(*offer, std::move(std::get<TextMap>(headers)));
+    return CommandOutcome::value(handle_json(rid, *offer, updater_.config().current_version));
+  });
+
+  auto download = [this](std::uint32_t rid, const Entry& e) -> std::optional<std::string> {
+    auto package = updater_.download(e.offer, e.check_headers);
+    if (auto* err = std::get_if<std::string>(&package)) return *err;
+    keep_package(rid, std::move(std::get<VerifiedPackage>(package)));
+    return std::nullopt;
+  };
+  auto install = [this](std::uint32_t rid) -> std::optional<std::string> {
+    auto e = entry(rid);
+    if (!e || !e->package) return std::string("the update has not been downloaded");
+    if (updater_.config().executable.empty()) return std::string("unknown path");
+    if (auto err = updater_.install(*e->package)) return err;
+    log::info(kTarget, "update " + e->offer.version + " installed");
+    return std::nullopt;
+  };
+  auto with_entry = [this](const char* command, const Json& args,
+                           const std::function<std::optional<std::string>(std::uint32_t, const Entry&)>& body) {
+    auto rid = read_rid(args);
+    if (!rid) return CommandOutcome::error(std::string("invalid args `rid` for command `") + command + "`");
+    auto e = entry(*rid);
+    if (!e) return CommandOutcome::error(kUnknownHandle);
+    if (auto err = body(*rid, *e)) {
+      log::warn(kTarget, std::string(command) + " failed: " + *err);
+      return CommandOutcome::error(*err);
+    }
+    return CommandOutcome::null();
+  };
+
+  commands.add_blocking("plugin:updater|download", [with_entry, download](const std::string&, const Json& args) {
+    return with_entry("plugin:updater|download", args, download);
+  });
+  commands.add_blocking("plugin:updater|install", [with_entry, install](const std::string&, const Json& args) {
+    return with_entry("plugin:updater|install", args,
+                      [install](std::uint32_t rid, const Entry&) { return install(rid); });
+  });
+  commands.add_blocking("plugin:updater|download_and_install",
+                        [with_entry, download, install](const std::string&, const Json& args) {
+                          return with_entry("plugin:updater|download_and_install", args,
+                                            [download, install](std::uint32_t rid, const Entry& e) {
+                                              if (auto err = download(rid, e)) return err;
+                                              return install(rid);
+                                            });
+                        });
+}
+
+}  // namespace app_lib::update
