@@ -9,7 +9,7 @@ import { createServer, Socket } from 'node:net';
 import { dirname, join } from 'node:path';
 import { Builder } from 'selenium-webdriver';
 import { startStandin, demoRefreshToken } from '../../tools/brix-standin/index.mjs';
-import { binary, makeHome, repoRoot, sleep, windowsOf } from '../integration/program.mjs';
+import { binary, makeHome, repoRoot, sleep, stop, windowsOf } from '../integration/program.mjs';
 
 /** Screenshots land here (kept out of git). */
 export const artifactsDir = process.env.CHRONODECK_TEST_ARTIFACTS ?? join(repoRoot, 'tests', 'artifacts');
@@ -29,25 +29,6 @@ function freePort() {
       server.close(() => resolve(port));
     });
   });
-}
-
-function signalGroup(child, signal) {
-  try {
-    process.kill(-child.pid, signal);
-  } catch {
-    // already gone
-  }
-}
-
-/** Ends a process group started here, at last by force, and waits for its leader. */
-async function endGroup(child, exited) {
-  if (child.exitCode === null && child.signalCode === null) {
-    signalGroup(child, 'SIGTERM');
-    const timer = setTimeout(() => signalGroup(child, 'SIGKILL'), 3000);
-    await exited;
-    clearTimeout(timer);
-  }
-  signalGroup(child, 'SIGKILL');
 }
 
 function withTimeout(promise, ms, what) {
@@ -165,7 +146,8 @@ class Program {
       await withTimeout(this.driver.quit(), 5000, 'session end').catch(() => {});
       this.driver = null;
     }
-    if (this.driverProcess) await endGroup(this.driverProcess, this.driverExited);
+    // The program is the driver's child, in the driver's process group.
+    if (this.driverProcess) await stop({ child: this.driverProcess, exited: this.driverExited });
     this.driverProcess = null;
     this.current = null;
   }
