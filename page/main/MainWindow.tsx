@@ -105,7 +105,8 @@ export function MainWindow() {
   const [menuOpen, setMenuOpen] = useState(false);
   const [version, setVersion] = useState('');
   const [user, setUser] = useState<UserInfo | null>(null);
-  const [toast, setToast] = useState<string | null>(null);
+  // An object per message, so the same text set again starts its own 5 s.
+  const [toast, setToast] = useState<{ text: string } | null>(null);
   const [dayEditor, setDayEditor] = useState<DayEditorKind | null>(null);
   const [menuTarget, setMenuTarget] = useState<RowMenuTarget | null>(null);
   const [signingIn, setSigningIn] = useState(false);
@@ -148,6 +149,28 @@ export function MainWindow() {
       signInRunning.current = false;
       setSigningIn(false);
     }
+  }, []);
+
+  // Escape closes what lies on top: the day editor, the calendar, a dialog, a menu, the total editor.
+  const closeTop = (): boolean => {
+    if (dayEditor) setDayEditor(null);
+    else if (overlays.calendarRow !== null) setOverlays((o) => ({ ...o, calendarRow: null }));
+    else if (overlays.finishRow !== null) setOverlays((o) => ({ ...o, finishRow: null }));
+    else if (overlays.send) setOverlays((o) => ({ ...o, send: false }));
+    else if (menuTarget) setMenuTarget(null);
+    else if (menuOpen) setMenuOpen(false);
+    else if (editingRow !== null) setEditingRow(null);
+    else return false;
+    return true;
+  };
+  const closeTopRef = useRef(closeTop);
+  closeTopRef.current = closeTop;
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent): void => {
+      if (event.key === 'Escape' && closeTopRef.current()) event.preventDefault();
+    };
+    document.addEventListener('keydown', onKey);
+    return () => document.removeEventListener('keydown', onKey);
   }, []);
 
   const runMenu = (action: () => void): void => {
@@ -288,7 +311,7 @@ export function MainWindow() {
                 onClick={() =>
                   runMenu(() =>
                     void openLogFromMenu().then((text) => {
-                      if (text !== null) setToast(text);
+                      if (text !== null) setToast({ text });
                     }),
                   )
                 }
@@ -328,7 +351,7 @@ export function MainWindow() {
                 boxShadow: 'var(--shadow)',
               }}
             >
-              {toast}
+              {toast.text}
             </div>
           )}
         </div>

@@ -409,7 +409,14 @@ describe('MainWindow', () => {
     expect($('[data-toast]')).toBeNull();
     click('[data-menu-cover]');
     expect($('[data-toast]')).not.toBeNull();
-    act(() => void vi.advanceTimersByTime(5_000));
+    // The same message again starts its own 5 s.
+    act(() => void vi.advanceTimersByTime(4_000));
+    click('[data-menu-button]');
+    click('[data-menu-item="log"]');
+    await settle();
+    act(() => void vi.advanceTimersByTime(4_000));
+    expect($('[data-toast]')).not.toBeNull();
+    act(() => void vi.advanceTimersByTime(1_000));
     expect($('[data-toast]')).toBeNull();
   });
 
@@ -451,6 +458,24 @@ describe('MainWindow', () => {
 
     click('[data-row="2"] [data-finish]');
     expect(backdrops()[0].querySelector('[data-part="desc"]')!.textContent).toBe('Požadavek 2');
+  });
+
+  it('Escape closes the topmost overlay first', async () => {
+    await mount(state({ requests: [row('1', 600)], idleDays: { '2026-12-13': 60 } }));
+    const escape = () => act(() => void document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+    click('[data-send]');
+    click('[data-dialog-backdrop] [data-row="1"] [data-part="days"]');
+    escape();
+    expect($$('[data-dialog-backdrop]')).toHaveLength(1);
+    escape();
+    expect($$('[data-dialog-backdrop]')).toHaveLength(0);
+    click('[data-card="idle"] [data-card-days]');
+    click('[data-menu-button]');
+    escape();
+    expect($('[data-day-editor]')).toBeNull();
+    expect($('[data-window-menu]')).not.toBeNull();
+    escape();
+    expect($('[data-window-menu]')).toBeNull();
   });
 
   it('opens one total editor at a time', async () => {
