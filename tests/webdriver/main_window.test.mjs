@@ -250,6 +250,39 @@ test('the send dialog opens over the main window, a calendar above it, and the d
   assert.equal(await count('[data-dialog-backdrop]'), 0);
 });
 
+test('dragging the header by its passive texts moves the frameless window; its buttons do not drag', async () => {
+  const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
+  const before = mainWindow();
+  // The header's counts text, in window coordinates.
+  const at = await app.run('main', `
+    const r = document.querySelector('[data-counts]').getBoundingClientRect();
+    return { x: Math.round(r.left + 10), y: Math.round(r.top + r.height / 2) };`);
+  const xdotool = (...args) => execFileSync('xdotool', args.map(String));
+  xdotool('mousemove', before.x + at.x, before.y + at.y);
+  xdotool('mousedown', 1);
+  // The page asks the native side to start the move; the pointer moves once it has.
+  await new Promise((r) => setTimeout(r, 300));
+  for (const step of [20, 60, 120]) xdotool('mousemove', before.x + at.x + step, before.y + at.y + step / 2);
+  xdotool('mouseup', 1);
+  const moved = await waitFor(() => {
+    const w = mainWindow();
+    return w.x === before.x + 120 && w.y === before.y + 60 && w;
+  }, { message: `the window dragged by 120, 60 from ${JSON.stringify(before)} (now ${JSON.stringify(mainWindow())})` });
+  assert.deepEqual([moved.width, moved.height], [before.width, before.height]);
+
+  // A press on the hide button that slides off it neither drags nor hides.
+  const button = await app.run('main', `
+    const r = document.querySelector('[data-hide]').getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  xdotool('mousemove', moved.x + button.x, moved.y + button.y);
+  xdotool('mousedown', 1);
+  for (const step of [20, 60]) xdotool('mousemove', moved.x + button.x - step, moved.y + button.y + step);
+  xdotool('mouseup', 1);
+  await new Promise((r) => setTimeout(r, 500));
+  const after = mainWindow();
+  assert.deepEqual([after?.x, after?.y], [moved.x, moved.y]);
+});
+
 // Last two: they restart and end the program.
 test("the main window's size and position survive a restart", async () => {
   const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
@@ -263,6 +296,8 @@ test("the main window's size and position survive a restart", async () => {
   await app.waitInPage('main', "return localStorage.getItem('vx:winstate:main') === JSON.stringify({ x: 130, y: 70, w: 760, h: 520 })", {
     message: 'the geometry stored',
   });
+  // The web engine writes local storage to disk a moment later.
+  await new Promise((r) => setTimeout(r, 2000));
   await app.restart();
   await app.invoke('panel', 'show_main');
   await waitFor(() => {
