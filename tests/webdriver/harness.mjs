@@ -69,7 +69,8 @@ function describe(value) {
  * Options: standin (options of startStandin; default demo data over http),
  * signedIn (default true: the demo refresh token is stored in the keyring
  * first; false: the keyring holds none, as the files of one run share one
- * keyring), args (more program arguments), env (more environment),
+ * keyring), args (more program arguments), env (more environment, or a
+ * function of the started stand-in answering it), program (the program file),
  * sessionLimitMs (time limit of the session start), automationArgument
  * (default true; false only to see the program refuse the session).
  */
@@ -80,10 +81,11 @@ export async function startProgram({
   env = {},
   sessionLimitMs = defaultSessionLimitMs,
   automationArgument = true,
+  program = binary,
 } = {}) {
   const app = new Program();
   try {
-    await app.start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument });
+    await app.start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument, program });
     return app;
   } catch (error) {
     await app.stop();
@@ -98,21 +100,21 @@ class Program {
     this.current = null;
   }
 
-  async start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument }) {
+  async start({ standinOptions, signedIn, args, env, sessionLimitMs, automationArgument, program }) {
     this.standin = await startStandin({ demo: true, https: false, ...standinOptions });
     storeRefreshToken(signedIn ? demoRefreshToken : null, this.home.env);
-    this.launch = { args, env, sessionLimitMs, automationArgument };
+    this.launch = { args, env, sessionLimitMs, automationArgument, program };
     await this.startSession();
   }
 
   /** Starts the driver and a session that launches the program in this run's folders. */
   async startSession() {
-    const { args, env, sessionLimitMs, automationArgument } = this.launch;
+    const { args, env, sessionLimitMs, automationArgument, program } = this.launch;
     const port = await freePort();
     this.driverOut = '';
     this.driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
       // The driver starts the program with its own environment.
-      env: { ...this.home.env, CHRONODECK_BRIX_URL: this.standin.url, ...env },
+      env: { ...this.home.env, CHRONODECK_BRIX_URL: this.standin.url, ...(typeof env === 'function' ? env(this.standin) : env) },
       stdio: ['ignore', 'pipe', 'pipe'],
       detached: true,
     });
@@ -122,7 +124,7 @@ class Program {
     await waitFor(() => portOpen(port), { timeoutMs: 10000, message: 'the WebDriver server' });
     const capabilities = {
       browserName: 'chronodeck',
-      'webkitgtk:browserOptions': { binary, args: [...(automationArgument ? ['--automation'] : []), ...args] },
+      'webkitgtk:browserOptions': { binary: program, args: [...(automationArgument ? ['--automation'] : []), ...args] },
     };
     // A program that ends at start leaves the driver waiting for ever.
     this.driver = await withTimeout(
