@@ -1,0 +1,114 @@
+// The self-update in the real program against the brix stand-in over https
+// with its test CA: nothing offered, a newer version offered in the prompt and
+// the banners, a tampered package refused with the program file unchanged, and
+// a good package installed and started in place of the running program.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { binary } from '../integration/program.mjs';
+import { startProgram, waitFor } from './harness.mjs';
+
+const work = mkdtempSync(join(tmpdir(), 'chronodeck-update-'));
+const program = join(work, 'bin-chronodeck');
+const marker = join(work, 'restarted');
+const updatePath = '/api/ext/v1/app/update/linux/x86_64/3.1.0';
+
+let app;
+before(async () => {
+  // A copy the update may replace; the build's own program stays as it is.
+  copyFileSync(binary, program);
+  chmodSync(program, 0o755);
+  app = await startProgram({
+    program,
+    standin: { https: true },
+    env: (standin) => ({ CHRONODECK_TEST_UPDATE_SERVER: standin.httpsUrl, CHRONODECK_TEST_CA_FILE: standin.caFile }),
+  });
+});
+after(async () => {
+  await app?.stop();
+  rmSync(work, { recursive: true, force: true });
+});
+
+/** The package signed with this build's update key, as the endpoint sends its signature (base64 of the file). */
+function signed(bytes, name) {
+  const file = join(work, name);
+  writeFileSync(file, bytes);
+  execFileSync('minisign', ['-S', '-s', join(dirname(binary), 'update-signing', 'update.key'), '-m', file, '-x', `${file}.minisig`], {
+    stdio: 'ignore',
+  });
+  return readFileSync(`${file}.minisig`).toString('base64');
+}
+
+// The new "program": says it was started, with which arguments, and whether the instance lock was free.
+const newProgram = `#!/bin/sh
+lock="$XDG_RUNTIME_DIR/cz.quorvex.chronodeck/cz.quorvex.chronodeck-sim.lock"
+if flock -n "$lock" true; then free=yes; else free=no; fi
+printf 'version 3.2.0\\nlock free: %s\\nargs: %s\\n' "$free" "$*" > '${marker}'
+`;
+
+const reload = async (label) => {
+  await app.run(label, 'location.reload()');
+  await app.waitInPage(label, "return document.readyState === 'complete' && !!document.querySelector('[data-view]')");
+};
+const updateRequests = async () => (await app.standin.requests({ path: updatePath })).filter((r) => r.scheme === 'https');
+
+test('nothing newer: the three windows check with the bearer token and offer nothing', async () => {
+  const seen = await waitFor(async () => {
+    const r = await updateRequests();
+    return r.length >= 3 ? r : null;
+  }, { message: 'the checks of the panel, the update window and the main window' });
+  for (const r of seen) assert.match(r.headers.authorization, /^Bearer \S+$/);
+  assert.equal(await app.run('update', 'return document.visibilityState'), 'hidden');
+  for (const label of ['panel', 'main']) {
+    assert.equal(await app.run(label, "return document.querySelector('[data-update-banner]') === null"), true, label);
+  }
+});
+
+test('a newer version: the prompt comes up and the banners offer it; a tampered package is refused', async () => {
+  const before = readFileSync(program);
+  await app.standin.registerUpdate({
+    version: '3.2.0',
+    package: Buffer.from(newProgram).toString('base64'),
+    signature: signed('another program', 'other'),
+  });
+  for (const label of ['update', 'panel', 'main']) await reload(label);
+
+  await app.waitInPage('update', "return document.visibilityState === 'visible'", { message: 'the prompt shown' });
+  const prompt = await app.run('update', "return document.querySelector('[data-view]').textContent");
+  assert.match(prompt, /Nová verze k dispozici/);
+  assert.match(prompt, /Je dostupná verze v3\.2\.0\. Chceš ji nainstalovat a restartovat aplikaci\?/);
+  for (const label of ['panel', 'main']) {
+    const banner = await app.waitInPage(label, "return document.querySelector('[data-update-banner]')?.textContent");
+    assert.match(banner, /Nová verze v3\.2\.0 je k dispozici/, label);
+  }
+
+  await app.switchTo('update');
+  await app.driver.findElement({ css: '[data-update-apply]' }).click();
+  const error = await app.waitInPage('update', "return document.querySelector('[data-update-error]')?.textContent", {
+    timeoutMs: 20000,
+  });
+  assert.equal(error, "Aktualizace selhala: the update's signature does not match its content");
+  assert.deepEqual(readFileSync(program), before, 'the program file is unchanged');
+  assert.equal(await app.run('update', "return document.querySelector('[data-update-apply]').disabled"), false);
+});
+
+test('a good package replaces the program file and the program starts anew from it', async () => {
+  await app.standin.registerUpdate({
+    version: '3.2.0',
+    package: Buffer.from(newProgram).toString('base64'),
+    signature: signed(newProgram, 'good'),
+  });
+  // The install checks again first and takes the fresh offer.
+  await app.switchTo('update');
+  await app.driver.findElement({ css: '[data-update-apply]' }).click();
+  await waitFor(() => existsSync(marker), { timeoutMs: 30000, message: 'the new program started' });
+  assert.equal(readFileSync(program, 'utf8'), newProgram);
+  const started = readFileSync(marker, 'utf8');
+  assert.match(started, /^version 3\.2\.0$/m);
+  assert.match(started, /^lock free: yes$/m, 'the ending program let go of the instance lock first');
+  assert.match(started, /^args: --automation$/m);
+  assert.match(app.log(), /Chronodeck restarting/);
+});
