@@ -6,7 +6,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer, Socket } from 'node:net';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { Builder } from 'selenium-webdriver';
 import { startStandin, demoRefreshToken } from '../../tools/brix-standin/index.mjs';
 import { binary, makeHome, repoRoot, sleep, stop, windowsOf } from '../integration/program.mjs';
@@ -245,7 +245,9 @@ class Program {
 
   /** The program's process id (the driver's child). */
   pid() {
-    const out = execFileSync('pgrep', ['-P', String(this.driverProcess.pid), '-x', 'chronodeck'], { encoding: 'utf8' });
+    // The kernel keeps 15 characters of a process name.
+    const name = basename(this.launch.program).slice(0, 15);
+    const out = execFileSync('pgrep', ['-P', String(this.driverProcess.pid), '-x', name], { encoding: 'utf8' });
     return Number(out.trim().split('\n')[0]);
   }
 

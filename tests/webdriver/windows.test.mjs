@@ -50,6 +50,8 @@ test('every window is served from app://localhost and its style sheet applies, i
       );
     }
   }
+  // The later flows see the default theme again.
+  await app.invoke('settings', 'plugin:event|emit', { event: 'vx:settings', payload: { theme: 'dark' } });
 });
 
 // Every file of the page, found from the page itself, with the type it must carry.
