@@ -11,7 +11,8 @@ export { demoRefreshToken };
  * Starts a stand-in on 127.0.0.1. Options (all optional): host, port, httpsPort,
  * https (false skips the TLS listener and its CA), demo, requestLog (file),
  * stateFile or state (object), clientId, accessTtl (seconds), refreshToken
- * (pre-seeded), keepAliveMs. Every method but close() runs synchronously and
+ * (pre-seeded), keepAliveMs, rotateRefreshTokens (each refresh grant answers a new
+ * refresh token; also the state `reset` returns to). Every method but close() runs synchronously and
  * behaves exactly as the control API call of the same meaning.
  */
 export async function startStandin(options = {}) {

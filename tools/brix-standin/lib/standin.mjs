@@ -163,7 +163,7 @@ export async function createStandin(given = {}) {
     ctx.presence.clear();
     ctx.authorizeScripts = [];
     ctx.clockOffsetMs = 0;
-    ctx.tokens.rotate = false;
+    ctx.tokens.rotate = options.rotateRefreshTokens === true;
     ctx.loadSeed();
     if (tokens) {
       ctx.events.closeAll();
@@ -173,6 +173,7 @@ export async function createStandin(given = {}) {
   };
   ctx.loadSeed();
   ctx.seedTokens();
+  ctx.tokens.rotate = options.rotateRefreshTokens === true;
 
   const servers = [];
   let ca = null;

@@ -109,7 +109,6 @@ export class TokenStore {
   }
 
   clear() {
-    this.rotate = false;
     this.codes.clear();
     this.access.clear();
     this.refresh.clear();
