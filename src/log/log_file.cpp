@@ -78,6 +78,11 @@ std::optional<std::string> create_private_folders(const std::filesystem::path& f
     if (err == EEXIST && ::stat(current.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     return failure("cannot create the folder", current, err == EEXIST ? ENOTDIR : err);
   }
+  // The folder itself may be left from an older build with wider rights: when
+  // it is a real folder of this user's, it becomes the user's alone.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+    (void)::chmod(folder.c_str(), kPrivateFolder);
   return std::nullopt;
 }
 
@@ -103,14 +108,25 @@ std::optional<std::string> RotatingLogFile::open() {
 
 std::optional<std::string> RotatingLogFile::open_active() {
   const auto path = active_path();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kPrivateFile);
-  if (fd < 0) return failure("cannot open the log file", path, errno);
+  // Without blocking: opening a FIFO for writing would wait for a reader for ever.
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, kPrivateFile);
+  if (fd < 0) {
+    // ENXIO: a FIFO that nobody reads.
+    if (errno == ENXIO) return "cannot open the log file " + path.string() + ": not a regular file";
+    return failure("cannot open the log file", path, errno);
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
     return failure("cannot read the size of the log file", path, err);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return "cannot open the log file " + path.string() + ": not a regular file";
+  }
+  (void)::fcntl(fd, F_SETFL, O_APPEND);
   // A file left by an older build may be readable by others; the log is the user's alone.
   if ((st.st_mode & 077) != 0) (void)::fchmod(fd, kPrivateFile);
   fd_ = fd;
@@ -127,8 +143,26 @@ std::optional<std::string> RotatingLogFile::write(std::string_view record) {
     rotation_failure = rotate();
     if (fd_ < 0) return rotation_failure;
   }
-  if (auto err = write_all(fd_, record, size_))
+  if (torn_) {
+    // The end of the file is a record that could not be cut back: end its line.
+    std::uint64_t ignored = 0;
+    if (write_all(fd_, "\n", ignored)) return "cannot write the log file " + active_path().string();
+    size_ += 1;
+    torn_ = false;
+  }
+  const std::uint64_t record_start = size_;
+  if (auto err = write_all(fd_, record, size_)) {
+    // A full disk may take part of a record: cut the file back to the record's
+    // start, so the next record never begins in the middle of this one.
+    if (size_ != record_start) {
+      if (::ftruncate(fd_, static_cast<off_t>(record_start)) == 0) {
+        size_ = record_start;
+      } else {
+        torn_ = true;
+      }
+    }
     return "cannot write the log file " + active_path().string() + ": " + *err;
+  }
   return rotation_failure;
 }
 
@@ -152,6 +186,7 @@ std::optional<std::string> RotatingLogFile::rotate() {
   if (old_fd >= 0) ::close(old_fd);
   if (open_failure) return open_failure;
   size_ = 0;
+  torn_ = false;
   return prune_failure;
 }
 

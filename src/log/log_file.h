@@ -29,11 +29,13 @@ class RotatingLogFile {
   RotatingLogFile& operator=(const RotatingLogFile&) = delete;
 
   // Creates the folder and its missing parents (user-only), opens "<stem>.log"
-  // for appending (user-only), rotates it when it already holds `limit` bytes
+  // for appending (user-only; anything but a regular file is refused), rotates it when it already holds `limit` bytes
   // or more, and removes rotated files beyond `keep`. An error text on failure.
   std::optional<std::string> open();
 
-  // Appends one record. When the file cannot be rotated the record still goes
+  // Appends one record. A record the disk takes only in part is cut back
+  // (or, failing that, its line is ended before the next record), so records
+  // never run into each other. When the file cannot be rotated the record still goes
   // into the current file and the failure comes back; when no file is open
   // (a failed rotation could not create the new one) opening is retried first.
   std::optional<std::string> write(std::string_view record);
@@ -55,10 +57,13 @@ class RotatingLogFile {
   Clock clock_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  // A record was written in part and could not be cut back.
+  bool torn_ = false;
 };
 
 // Creates `folder` and every missing parent with user-only access (0700).
-// Folders that already exist are left as they are.
+// Parents that already exist are left as they are; `folder` itself, when it
+// exists as a real folder of this user's, is made user-only.
 std::optional<std::string> create_private_folders(const std::filesystem::path& folder);
 
 }  // namespace app_lib::log

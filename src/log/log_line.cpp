@@ -25,6 +25,29 @@ UtcFields utc_fields(std::chrono::system_clock::time_point when) {
           static_cast<long>(hms.seconds().count())};
 }
 
+// Control characters are written as escapes, so a text from outside (a
+// server's message, a page's record) can neither end its record early nor
+// start what looks like a record of its own. A tab stays as it is.
+void append_escaped(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out.push_back(c);
+    } else if (c == '\t') {
+      out.push_back(c);
+    } else if (c == '\n') {
+      out.append("\\n");
+    } else if (c == '\r') {
+      out.append("\\r");
+    } else {
+      out.append("\\x");
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xf]);
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::string_view> level_name(Level level) {
@@ -51,11 +74,11 @@ std::string format_line(std::chrono::system_clock::time_point when, std::string_
   std::string line;
   line.reserve(static_cast<size_t>(n) + target.size() + level.size() + message.size() + 5);
   line.append(stamp, static_cast<size_t>(n));
-  line.append(target);
+  append_escaped(line, target);
   line.append("][");
   line.append(level);
   line.append("] ");
-  line.append(message);
+  append_escaped(line, message);
   line.push_back('\n');
   return line;
 }

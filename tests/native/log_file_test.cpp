@@ -1,8 +1,14 @@
 #include "log/log_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <future>
+#include <iterator>
 
 #include <chrono>
 #include <cstdlib>
@@ -202,6 +208,50 @@ TEST(RotatingLogFile, WritingAfterTheActiveFileWasRemovedStartsANewOne) {
   fs::remove(dir.path / "Chronodeck.log");
   ASSERT_EQ(file.write(record(8, 'b')), std::nullopt);
   EXPECT_EQ(folder_listing(dir.path), (std::map<std::string, std::uint64_t>{{"Chronodeck.log", 8}}));
+}
+
+TEST(RotatingLogFile, AnActiveFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const auto active = dir.path / "Chronodeck.log";
+  ASSERT_EQ(::mkfifo(active.c_str(), 0600), 0);
+  RotatingLogFile file(dir.path, "Chronodeck", L, 3, fixed_now);
+  auto opening = std::async(std::launch::async, [&file] { return file.open(); });
+  if (opening.wait_for(seconds{5}) != std::future_status::ready) {
+    // Let the blocked opening go before failing, or the test would never end.
+    const int reader = ::open(active.c_str(), O_RDONLY | O_NONBLOCK);
+    opening.wait();
+    ::close(reader);
+    FAIL() << "opening a FIFO as the log file waited for a reader";
+  }
+  const auto failure = opening.get();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->find("not a regular file"), std::string::npos) << *failure;
+  EXPECT_FALSE(file.is_open());
+}
+
+// The disk takes only part of a record (a file-size limit plays the full disk).
+TEST(RotatingLogFile, ARecordTheDiskTookInPartIsCutBackSoTheNextStartsItsOwnLine) {
+  TempDir dir;
+  RotatingLogFile file(dir.path, "Chronodeck", L, 3, fixed_now);
+  ASSERT_EQ(file.open(), std::nullopt);
+  ASSERT_EQ(file.write("first\n"), std::nullopt);
+
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = 16;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const auto failure = file.write("this record does not fit\n");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(failure.has_value());
+
+  ASSERT_EQ(file.write("third\n"), std::nullopt);
+  std::ifstream in(dir.path / "Chronodeck.log", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "first\nthird\n");
+  EXPECT_EQ(file.size(), text.size());
 }
 
 }  // namespace

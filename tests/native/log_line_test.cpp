@@ -31,9 +31,15 @@ TEST(LogLine, DateTimeTargetLevelThenMessageInUtc) {
        "[2026-03-03][14:05:09][app_lib::shell][INFO] started\n"},
       // Zero padding everywhere, midnight as 00.
       {utc(2001, 1, 2, 0, 4, 5), "WARN", "t", "x", "[2001-01-02][00:04:05][t][WARN] x\n"},
-      // A forwarded stack stays one record, written as it came.
+      // A forwarded stack stays one line: its line breaks are written as escapes.
       {utc(2026, 12, 31, 23, 59, 59), "ERROR", "page", "Error: boom\n    at f (a.js:1:2)",
-       "[2026-12-31][23:59:59][page][ERROR] Error: boom\n    at f (a.js:1:2)\n"},
+       "[2026-12-31][23:59:59][page][ERROR] Error: boom\\n    at f (a.js:1:2)\n"},
+      // A server text cannot forge a record of its own; other control characters
+      // become \x escapes, a tab stays.
+      {utc(2026, 3, 3, 14, 5, 9), "WARN", "page", "bad\r\n[2026-03-03][14:05:09][x][ERROR] forged",
+       "[2026-03-03][14:05:09][page][WARN] bad\\r\\n[2026-03-03][14:05:09][x][ERROR] forged\n"},
+      {utc(2026, 3, 3, 14, 5, 9), "INFO", "t\nu", std::string_view("a\tb\x01\x1b[31m\x7f\0z", 12),
+       "[2026-03-03][14:05:09][t\\nu][INFO] a\tb\\x01\\x1b[31m\\x7f\\x00z\n"},
       {utc(2026, 3, 3, 14, 5, 9), "INFO", "", "", "[2026-03-03][14:05:09][][INFO] \n"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_line(c.when, c.level, c.target, c.message), c.expected);

@@ -76,13 +76,13 @@ TEST(LogSink, FileAndStandardOutputGetTheSameLinesAndNoDebugOrTrace) {
   const std::string file = read_text(dir.path / kLogFileName);
   EXPECT_EQ(out, file);
   EXPECT_EQ(file.find("record"), std::string::npos);
+  // A multi-line message stays one record (its line break escaped).
   const auto lines = lines_of(file);
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(has_stamp(lines[i])) << lines[i];
   EXPECT_NE(lines[0].find("[t][INFO] one"), std::string::npos);
   EXPECT_NE(lines[1].find("[t][WARN] two"), std::string::npos);
-  EXPECT_NE(lines[2].find("[t][ERROR] three"), std::string::npos);
-  EXPECT_EQ(lines[3], "  at stack");
+  EXPECT_NE(lines[2].find("[t][ERROR] three\\n  at stack"), std::string::npos);
 }
 
 TEST(LogSink, AFolderThatCannotBeMadeIsReportedAndLoggingGoesOn) {
