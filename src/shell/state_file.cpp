@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "shell/os_error.h"
 #include "text/utf8_text.h"
@@ -33,10 +35,25 @@ std::optional<StateFileError> write_all(int fd, const std::string& text) {
 
 std::variant<std::optional<std::string>, StateFileError> read_state_file(const std::filesystem::path& folder) {
   const auto path = folder / kStateName;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO planted under the name must not hold the main thread.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
     return StateFileError{os_error_text(errno)};
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return StateFileError{os_error_text(err)};
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return StateFileError{"the state file is not a regular file"};
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxStateFileBytes) {
+    ::close(fd);
+    return StateFileError{"the state file is larger than " + std::to_string(kMaxStateFileBytes) + " bytes"};
   }
   std::string content;
   char buf[65536];
@@ -50,6 +67,10 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
     }
     if (n == 0) break;
     content.append(buf, static_cast<size_t>(n));
+    if (content.size() > kMaxStateFileBytes) {  // it grew while being read
+      ::close(fd);
+      return StateFileError{"the state file is larger than " + std::to_string(kMaxStateFileBytes) + " bytes"};
+    }
   }
   ::close(fd);
   if (!text::is_valid_utf8(content)) return StateFileError{"stream did not contain valid UTF-8"};
@@ -63,9 +84,11 @@ std::optional<StateFileError> write_state_file(const std::filesystem::path& fold
   ::chmod(folder.c_str(), 0700);
 
   const auto temp = folder / kTempName;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A new file of our own every time: whatever is left at the temporary name
+  // (an interrupted write, or a planted link) is removed, never written through.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return StateFileError{os_error_text(errno)};
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return StateFileError{os_error_text(errno)};
-  ::fchmod(fd, 0600);  // an older temporary file may have had wider rights
   if (auto err = write_all(fd, text)) {
     ::close(fd);
     return err;

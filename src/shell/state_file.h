@@ -1,5 +1,6 @@
 #pragma once
 // The state file: one text the page hands over, kept byte for byte.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,11 +8,15 @@
 
 namespace app_lib {
 
+// Far above any real state (a few kilobytes): a larger file is refused, not read.
+inline constexpr std::uintmax_t kMaxStateFileBytes = 16 * 1024 * 1024;
+
 struct StateFileError {
   std::string text;
 };
 
-// The file's text, nothing when it does not exist, or an error text.
+// The file's text, nothing when it does not exist, or an error text (also for
+// anything but a regular file, and for a file over kMaxStateFileBytes).
 std::variant<std::optional<std::string>, StateFileError> read_state_file(const std::filesystem::path& folder);
 // Replaces the file atomically (temporary file, flush to disk, rename); user-only.
 std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text);

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
 
 #include "framework/asset_provider.h"
 #include "shell/shell_commands.h"
@@ -55,6 +59,59 @@ TEST(StateFile, FailedRenameKeepsTheOldContent) {
   std::ifstream tmp(folder / "state.json.tmp");
   std::string tmp_text((std::istreambuf_iterator<char>(tmp)), {});
   EXPECT_EQ(tmp_text, "new");
+  fs::remove_all(folder);
+}
+
+TEST(StateFile, ReadingRefusesWhatIsNoRegularFileAndWhatIsFarTooLargeWithoutWaiting) {
+  const auto folder = temp_folder("state-kinds");
+  const auto state = folder / "state.json";
+  struct Case {
+    const char* name;
+    void (*plant)(const fs::path&);
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "not a regular file"},
+      {"a sparse file over the cap",
+       [](const fs::path& p) {
+         std::ofstream(p, std::ios::binary) << "{}";
+         fs::resize_file(p, kMaxStateFileBytes + 1);
+       },
+       "larger than"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    c.plant(state);
+    auto reading = std::async(std::launch::async, [&folder] { return read_state_file(folder); });
+    if (reading.wait_for(std::chrono::seconds{5}) != std::future_status::ready) {
+      const int writer = ::open(state.c_str(), O_WRONLY | O_NONBLOCK);  // lets a blocked open go
+      reading.wait();
+      ::close(writer);
+      ADD_FAILURE() << c.name << ": reading waited";
+      continue;
+    }
+    auto result = reading.get();
+    ASSERT_TRUE(std::holds_alternative<StateFileError>(result)) << c.name;
+    EXPECT_NE(std::get<StateFileError>(result).text.find(c.error_part), std::string::npos)
+        << c.name << ": " << std::get<StateFileError>(result).text;
+  }
+  fs::remove_all(folder);
+}
+
+TEST(StateFile, WritingNeverFollowsALinkPlantedAtTheTemporaryName) {
+  const auto folder = temp_folder("state-link");
+  fs::create_directories(folder);
+  const auto victim = folder / "victim.txt";
+  std::ofstream(victim, std::ios::binary) << "untouched";
+  fs::create_symlink(victim, folder / "state.json.tmp");
+  ASSERT_FALSE(write_state_file(folder, "{\"a\":1}"));
+  std::ifstream v(victim, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(v)), {}), "untouched");
+  std::ifstream st(folder / "state.json", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(st)), {}), "{\"a\":1}");
+  EXPECT_FALSE(fs::is_symlink(folder / "state.json"));
   fs::remove_all(folder);
 }
 
