@@ -7,6 +7,7 @@
 #include "framework/event_hub.h"
 #include "log/log.h"
 #include "platform/host.h"
+#include "text/utf8_text.h"
 
 namespace app_lib::framework {
 namespace {
@@ -289,7 +290,7 @@ void FrameworkCommands::add_app_commands() {
     ArgReader r("plugin:opener|open_url", args);
     auto url = r.text("url");
     if (r.failed()) return CommandOutcome::error(r.error());
-    if (!config::opener_allows(*context_.permissions, *url)) {
+    if (text::has_ascii_control(*url) || !config::opener_allows(*context_.permissions, *url)) {
       log::warn(kTarget, "opener refused an address outside its scope");
       return CommandOutcome::error("Not allowed to open this url");
     }

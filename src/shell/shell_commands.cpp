@@ -7,8 +7,10 @@
 #include "command/arg_reader.h"
 #include "config/app_config.h"
 #include "log/log.h"
+#include "log/log_file.h"
 #include "platform/host.h"
 #include "shell/state_file.h"
+#include "text/utf8_text.h"
 
 namespace app_lib {
 namespace {
@@ -37,9 +39,7 @@ bool is_task_number(std::string_view tno) {
 }
 
 bool is_openable_external_url(std::string_view url) {
-  for (char c : url) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
-  }
+  if (text::has_ascii_control(url)) return false;
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string scheme = ascii_lower(url.substr(0, colon));
@@ -90,7 +90,7 @@ CommandOutcome open_log_command(CommandEnv& env, const Json&) {
   std::error_code ec;
   std::filesystem::path target = file;
   if (!std::filesystem::exists(file, ec)) {
-    std::filesystem::create_directories(folder, ec);  // a failure here is dropped
+    (void)log::create_private_folders(folder);  // the log's folder is the user's alone; a failure here is dropped
     target = folder;
   }
   if (auto err = env.host.open_with_default_handler(target.string())) return CommandOutcome::error(*err);

@@ -10,6 +10,10 @@ namespace app_lib::text {
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Whether the text holds an ASCII control character (below 0x20, or DEL): an
+// address with one is refused before it reaches the system's opener.
+bool has_ascii_control(std::string_view text);
+
 // Valid text unchanged; every maximal ill-formed subsequence becomes one
 // U+FFFD, as the Unicode standard recommends (and browsers do).
 std::string utf8_lossy(std::string_view bytes);

@@ -2,6 +2,7 @@
 // without a display.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
+#include "support/temp_dir.h"
 #include "support/unreachable_secret_store.h"
 
 namespace app_lib {
@@ -145,6 +147,20 @@ TEST_F(DispatcherTest, QuitAndMessageBox) {
             "title");
 }
 
+TEST_F(DispatcherTest, OpenLogMakesAMissingLogFolderUserOnlyInsideAnOpenParent) {
+  testing::TempDir home("chronodeck-open-log");
+  const auto parent = home.path / "cz.quorvex.chronodeck";
+  std::filesystem::create_directories(parent);
+  std::filesystem::permissions(parent, std::filesystem::perms(0755));
+  setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+  EXPECT_EQ(call("open_log", Json::object())->value, nullptr);
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(host_.opened, (std::vector<std::string>{(parent / "logs").string()}));
+  struct stat st {};
+  ASSERT_EQ(::stat((parent / "logs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST_F(DispatcherTest, StateFileThroughTheCommands) {
   const auto home = std::filesystem::temp_directory_path() / ("chronodeck-state-" + std::to_string(getpid()));
   std::filesystem::remove_all(home);
@@ -170,6 +186,12 @@ TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
   EXPECT_FALSE(call("plugin:window|set_size", Json{{"label", "main"}, {"value", {{"width", "x"}}}})->ok);
   EXPECT_FALSE(call("plugin:opener|open_url", Json{{"url", "chronodeck://x"}})->ok);
   EXPECT_TRUE(call("plugin:opener|open_url", Json{{"url", "https://x.cz"}})->ok);
+  // Control characters never reach the system's opener, whatever the scope allows.
+  host_.opened.clear();
+  for (const char* url : {"https://x.cz/\n--flag", "https://x.cz/\r", "https://x.cz/\x7f", "https://x.cz/\ta"}) {
+    EXPECT_FALSE(call("plugin:opener|open_url", Json{{"url", url}})->ok) << url;
+  }
+  EXPECT_TRUE(host_.opened.empty());
   // Page events: only listening windows get them, and a bad payload text is refused.
   call("plugin:event|listen", Json{{"event", "vx:state"}}, "panel");
   // The answer counts the windows reached.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "log/log.h"
+#include "log/log_file.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/main_loop.h"
 
@@ -58,6 +59,10 @@ GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::E
       }) {
   const std::string data = (data_dir / "webview").string();
   const std::string cache = (data_dir / "webview-cache").string();
+  // The page's storage is the user's alone, also inside a data folder that is not.
+  for (const auto& folder : {data, cache}) {
+    if (auto err = log::create_private_folders(folder)) log::warn(kTarget, *err);
+  }
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                       "base-cache-directory", cache.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
