@@ -39,6 +39,10 @@ struct SingleInstanceClaim {
   // folder is unusable, or an instance holds the lock but does not answer);
   // with `handed_over`, why the sending failed after the instance was found.
   std::optional<std::string> error;
+  // The runtime folder is not the user's alone and could not be made so (a
+  // link, a file, another user's folder): the guard cannot be trusted there,
+  // so the program refuses to start rather than run without it.
+  bool unsafe_folder = false;
   // The lock and the listening socket of the first instance; keep the claim
   // alive for the life of the process.
   std::unique_ptr<InstanceReceiver> receiver;
@@ -64,7 +68,7 @@ std::variant<std::filesystem::path, std::string> private_runtime_folder(std::str
 
 // Creates `folder` (its parent must exist) with access for this user only, or
 // accepts an existing one only when it is a real folder (not a link) owned by
-// this user with no access for group or others. An error text otherwise.
+// this user, closing it to group and others when it was open. An error text otherwise.
 std::optional<std::string> ensure_private_folder(const std::filesystem::path& folder);
 
 // The credentials of the process at the other end of a Unix socket.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -283,6 +284,62 @@ TEST(SingleInstance, BadSendersAreDroppedAndTheReceiverCarriesOn) {
   EXPECT_EQ(received.args, (std::vector<std::string>{"prog", "ok"}));
 }
 
+// Many launches (or a local program posing as them) sending long hand-offs at
+// once: the receiver reads only a few at a time, the rest wait in the backlog.
+TEST(SingleInstance, OnlyAFewHandOffsAreReadAtOnce) {
+  TempDir dir;
+  Received received;
+  auto first = claim_single_instance(options_in(dir), "/w", {"prog"}, record_into(received));
+  ASSERT_TRUE(first.receiving());
+
+  constexpr int kSenders = 40;
+  const std::string chunk(16 * 1024, 'x');
+  constexpr size_t kEach = 900 * 1024;  // below the longest hand-off taken
+  struct Sender {
+    int fd = -1;
+    size_t sent = 0;
+  };
+  std::vector<Sender> senders(kSenders);
+  for (auto& sender : senders) {
+    sender.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int small = 16 * 1024;
+    ::setsockopt(sender.fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, dir.socket().c_str());
+    if (::connect(sender.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(sender.fd);  // the backlog is full: this one never got in
+      sender.fd = -1;
+    }
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (auto& sender : senders) {
+      while (sender.fd >= 0 && sender.sent < kEach) {
+        const ssize_t n = ::send(sender.fd, chunk.data(), std::min(chunk.size(), kEach - sender.sent), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sender.sent += static_cast<size_t>(n);
+      }
+    }
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    std::this_thread::sleep_for(2ms);
+  }
+  const auto read_whole =
+      std::count_if(senders.begin(), senders.end(), [&](const Sender& s) { return s.sent == kEach; });
+  EXPECT_GE(read_whole, 1);
+  EXPECT_LE(read_whole, 8);
+  for (auto& sender : senders) {
+    if (sender.fd >= 0) ::close(sender.fd);
+  }
+
+  // Once those are gone the receiver takes hand-offs again.
+  std::thread launch([&] { claim_single_instance(options_in(dir), "/ok", {"prog", "ok"}, nullptr); });
+  EXPECT_TRUE(pump_until([&] { return received.calls == 1; }));
+  launch.join();
+  EXPECT_EQ(received.args, (std::vector<std::string>{"prog", "ok"}));
+}
+
 TEST(SingleInstance, AHandlerThatThrowsDoesNotStopLaterHandOffs) {
   TempDir dir;
   int calls = 0;
@@ -336,18 +393,25 @@ TEST(SingleInstance, TheRuntimeFolderMustBeTheUsersAlone) {
   fs::create_directory_symlink(dir.path / "private", dir.path / "link");
   std::ofstream(dir.path / "file") << "x";
 
+  // A folder of the user's own that is open to others is closed, never given up on.
   const struct {
     const char* name;
     bool usable;
   } cases[] = {
-      {"missing", true}, {"private", true}, {"shared", false},           {"group", false},
-      {"link", false},   {"file", false},   {"missing-parent/x", false},
+      {"missing", true}, {"private", true},           {"shared", true}, {"group", true}, {"link", false},
+      {"file", false},   {"missing-parent/x", false},
   };
   for (const auto& c : cases) {
     const auto err = ensure_private_folder(dir.path / c.name);
     EXPECT_EQ(!err.has_value(), c.usable) << c.name << ": " << err.value_or("");
+    if (c.usable) EXPECT_EQ(mode_of(dir.path / c.name) & 0777, 0700u) << c.name;
   }
-  EXPECT_EQ(mode_of(dir.path / "missing") & 0777, 0700u);
+  // A folder that cannot be made the user's alone is refused as unsafe, not run without the guard.
+  for (const char* name : {"link", "file"}) {
+    auto claim = claim_single_instance(SingleInstanceOptions{kId, dir.path / name}, "/w", {"prog"}, nullptr);
+    EXPECT_TRUE(claim.unsafe_folder) << name;
+    EXPECT_FALSE(claim.handed_over) << name;
+  }
 
   if (::geteuid() == 0) {
     make_dir(dir.path / "theirs", 0700);

@@ -22,6 +22,10 @@ namespace app_lib::platform {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::single_instance";
+// Hand-offs read at once; later launches wait in the listen backlog (their own
+// time-out bounds the wait), so at most this many times the longest hand-off
+// is held in memory.
+constexpr size_t kMaxPendingHandoffs = 8;
 
 class UniqueFd {
  public:
@@ -139,6 +143,7 @@ class InstanceReceiver {
   InstanceReceiver& operator=(const InstanceReceiver&) = delete;
 
   ~InstanceReceiver() {
+    closing_ = true;
     while (!connections_.empty()) drop(connections_.back().get());
     if (listener_source_) g_source_remove(listener_source_);
     if (resume_source_) g_source_remove(resume_source_);
@@ -184,6 +189,11 @@ class InstanceReceiver {
 
   gboolean accept_pending() {
     for (;;) {
+      if (connections_.size() >= kMaxPendingHandoffs) {
+        // Full: stop accepting until one of them is done (see drop).
+        listener_source_ = 0;
+        return G_SOURCE_REMOVE;
+      }
       UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd) {
         const int err = errno;
@@ -265,8 +275,12 @@ class InstanceReceiver {
     for (auto it = connections_.begin(); it != connections_.end(); ++it) {
       if (it->get() == conn) {
         connections_.erase(it);
-        return;
+        break;
       }
+    }
+    if (!closing_ && listener_ && listener_source_ == 0 && resume_source_ == 0 &&
+        connections_.size() < kMaxPendingHandoffs) {
+      listener_source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &InstanceReceiver::on_listener_ready, this);
     }
   }
 
@@ -294,6 +308,7 @@ class InstanceReceiver {
   std::chrono::milliseconds timeout_;
   SecondLaunchHandler handler_;
   std::vector<std::unique_ptr<Connection>> connections_;
+  bool closing_ = false;
 };
 
 SingleInstanceClaim::SingleInstanceClaim() = default;
@@ -320,7 +335,9 @@ std::optional<std::string> ensure_private_folder(const std::filesystem::path& fo
   if (::lstat(folder.c_str(), &st) != 0) return failure("cannot inspect the runtime folder " + name, errno);
   if (!S_ISDIR(st.st_mode)) return "the runtime folder " + name + " is not a folder";
   if (st.st_uid != ::geteuid()) return "the runtime folder " + name + " belongs to another user";
-  if ((st.st_mode & 077) != 0) return "the runtime folder " + name + " is open to other users";
+  // Ours but open to others (made by hand or by an older build): close it.
+  if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    return failure("the runtime folder " + name + " is open to other users and cannot be closed", errno);
   return std::nullopt;
 }
 
@@ -341,6 +358,7 @@ SingleInstanceClaim claim_single_instance(std::string_view identifier, const std
   if (auto* err = std::get_if<std::string>(&folder)) {
     SingleInstanceClaim claim;
     claim.error = std::move(*err);
+    claim.unsafe_folder = true;
     return claim;
   }
   SingleInstanceOptions options;
@@ -354,6 +372,7 @@ SingleInstanceClaim claim_single_instance(const SingleInstanceOptions& options, 
   SingleInstanceClaim claim;
   if (auto err = ensure_private_folder(options.runtime_folder)) {
     claim.error = std::move(*err);
+    claim.unsafe_folder = true;
     return claim;
   }
   const auto lock_path = options.runtime_folder / (options.identifier + "-sim.lock");
