@@ -2,7 +2,8 @@
 // fatal start and an orderly end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { makeHome, start, runToEnd, windowsOf, waitFor } from './program.mjs';
 
@@ -89,6 +90,61 @@ test('a termination request ends the program with code 0', async (t) => {
   const { code } = await run.exited;
   assert.equal(code, 0);
   assert.match(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8'), /\[INFO\] Chronodeck stopped/);
+});
+
+// Whether a process has a handler of its own for a signal (from /proc).
+function catches(pid, signum) {
+  try {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    const mask = BigInt(`0x${status.match(/^SigCgt:\s*([0-9a-f]+)$/m)[1]}`);
+    return (mask & (1n << BigInt(signum - 1))) !== 0n;
+  } catch {
+    return false;
+  }
+}
+
+test('a termination request during start-up, and a hang-up once running, end the program in order', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  const socket = join(home.env.XDG_RUNTIME_DIR, 'cz.quorvex.chronodeck', 'cz.quorvex.chronodeck-sic.sock');
+
+  const early = start(home);
+  await waitFor(() => catches(early.child.pid, 15) || early.child.exitCode !== null, 10000);
+  assert.equal(early.out().includes('started'), false, 'SIGTERM was only taken once the program had started');
+  process.kill(early.child.pid, 'SIGTERM');
+  assert.deepEqual(await early.exited, { code: 0, signal: null });
+  assert.equal(existsSync(socket), false, 'the hand-off socket was left behind');
+
+  const running = start(home);
+  assert.equal(await running.started, true, running.err());
+  assert.equal(existsSync(socket), true);
+  process.kill(running.child.pid, 'SIGHUP');
+  assert.deepEqual(await running.exited, { code: 0, signal: null });
+  assert.equal(existsSync(socket), false, 'the hand-off socket was left behind');
+  assert.match(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8'), /\[INFO\] Chronodeck stopped/);
+});
+
+test('a log file that is a FIFO ends the start with 101 at once and holds no later launch', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  mkdirSync(home.logDir, { recursive: true, mode: 0o700 });
+  execFileSync('mkfifo', [join(home.logDir, 'Chronodeck.log')]);
+  for (const attempt of ['first', 'second']) {
+    const result = await runToEnd(home, [], 15000);
+    assert.equal(result.code, 101, `${attempt}: ${result.stderr}`);
+    assert.match(result.stderr, /running the application failed: .*not a regular file/, attempt);
+  }
+});
+
+test('the page storage is made user-only inside a data folder open to others', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  const dataDir = join(home.env.XDG_DATA_HOME, 'cz.quorvex.chronodeck');
+  mkdirSync(dataDir, { recursive: true });
+  chmodSync(dataDir, 0o755);
+  const run = start(home);
+  assert.equal(await run.started, true, run.err());
+  for (const name of ['webview', 'webview-cache']) assert.equal(statSync(join(dataDir, name)).mode & 0o777, 0o700, name);
 });
 
 test('a log folder that cannot be made is fatal: code 101 and a notice on standard error', async (t) => {

@@ -1,5 +1,5 @@
-// Start-up in its fixed order on GTK: single-instance check, log, managed
-// state, context, windows, setup step, event loop.
+// Start-up in its fixed order on GTK: termination requests, context,
+// single-instance check, log, managed state, windows, setup step, event loop.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
@@ -47,21 +47,56 @@ std::string working_folder() {
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
+// SIGTERM, SIGINT and SIGHUP end the program like quit does. They are taken
+// from the first moment of start-up: one that arrives before the event loop
+// runs is kept and ends the program as soon as it would start running.
+struct TerminationRequests {
+  platform::gtk::GtkHost* host = nullptr;
+  bool requested = false;
+};
+
+TerminationRequests& termination_requests() {
+  static TerminationRequests requests;
+  return requests;
+}
+
+gboolean on_termination_request(gpointer) {
+  auto& requests = termination_requests();
+  requests.requested = true;
+  if (requests.host) requests.host->request_exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+void take_termination_requests() {
+  for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, on_termination_request, nullptr);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
   // A log line to a closed standard output must not end the process.
   signal(SIGPIPE, SIG_IGN);
+  take_termination_requests();
   const auto args = argument_list(argc, argv);
   shell::DeepLinks deep_links(std::vector<std::string>{std::string(config::kDeepLinkScheme)});
 
-  // 1. Single instance: a second launch hands over and leaves before the log or any window exists.
+  // 1. The compiled context, built on a thread with a large stack; a failure
+  //    here leaves nothing behind (no log folder, no instance lock).
+  auto built = build_context_on_large_stack();
+  if (auto* failure = std::get_if<StartupFailure>(&built)) {
+    std::cerr << failure->message << std::endl;
+    return kFatalExit;
+  }
+  const config::AppContext context = std::move(std::get<config::AppContext>(built));
+
+  // 2. Single instance: a second launch hands over and leaves before the log or any window exists.
   auto instance =
       platform::claim_single_instance(config::kIdentifier, working_folder(), args,
                                       [&deep_links](const std::string&, const std::vector<std::string>& handed_args) {
                                         deep_links.take_from_arguments(handed_args);
                                       });
   if (instance.handed_over) return 0;
+  if (instance.unsafe_folder) return fatal("running the application failed", instance.error.value_or(""));
 
   // Window placement and keep-above need X11; one web process without
   // accelerated compositing keeps ten views small.
@@ -69,7 +104,7 @@ int run(int argc, char** argv) {
   platform::gtk::apply_lean_web_engine_settings();
   if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
 
-  // 2. Logging.
+  // 3. Logging.
   auto data_dir = platform::local_data_dir(config::kIdentifier);
   if (!data_dir) return fatal("running the application failed", "unknown path");
   if (auto err = log::open_log_file(*data_dir / std::string(log::kLogFolderName))) {
@@ -77,14 +112,6 @@ int run(int argc, char** argv) {
   }
   if (instance.error) log::warn(kTarget, "single-instance receiver unavailable: " + *instance.error);
   deep_links.take_from_arguments(args);
-
-  // 3. The compiled context, built on a thread with a large stack.
-  auto built = build_context_on_large_stack();
-  if (auto* failure = std::get_if<StartupFailure>(&built)) {
-    std::cerr << failure->message << std::endl;
-    return kFatalExit;
-  }
-  const config::AppContext context = std::move(std::get<config::AppContext>(built));
 
   // 4. Host, managed state, commands, windows.
   auto automation =
@@ -105,16 +132,12 @@ int run(int argc, char** argv) {
       host, platform::make_system_presence_probe({gdk_display_get_name(gdk_display_get_default())}));
   if (auto err = setup_app(host, presence)) return fatal("the application's setup failed", *err);
 
-  // A termination request from the session ends the program like quit does.
-  auto on_terminate = [](gpointer data) -> gboolean {
-    static_cast<platform::gtk::GtkHost*>(data)->request_exit(0);
-    return G_SOURCE_CONTINUE;
-  };
-  g_unix_signal_add(SIGTERM, on_terminate, &host);
-  g_unix_signal_add(SIGINT, on_terminate, &host);
-
   log::info(kTarget, "Chronodeck " + context.version + " started");
-  gtk_main();
+  // A request that came during start-up is dispatched by the loop's first turn;
+  // one that an earlier turn already took ends the program here.
+  termination_requests().host = &host;
+  if (!termination_requests().requested) gtk_main();
+  termination_requests().host = nullptr;
 
   presence.stop();
   app.shutdown();
