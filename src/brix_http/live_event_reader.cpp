@@ -27,7 +27,7 @@ struct ReaderRun {
                                           m.id = stream.id;
                                           m.event = std::move(ev.event);
                                           m.data = std::move(ev.data);
-                                          stream.outlet->send(m);
+                                          stream.outlet->send(m, stream.stop);
                                         }}) {}
 
   const LiveEventStream& stream;

@@ -29,7 +29,8 @@ export async function startStandin(options = {}) {
     clearRequests: () => ctx.log.clear(),
     pushEvent: (event, data) => control('POST', 'events', { event, data }).delivered,
     pushRaw: (text) => control('POST', 'events', { raw: text }).delivered,
-    floodEvents: (count, event, data) => control('POST', 'events/flood', { count, event, data }).delivered,
+    floodEvents: (count, event, data) =>
+      control('POST', 'events/flood', { count, ...(Array.isArray(event) ? { events: event } : { event }), data }).delivered,
     streams: () => control('GET', 'streams'),
     closeStreams: () => control('POST', 'streams/close').closed,
     configureStreams: (config) => control('POST', 'stream-config', config),

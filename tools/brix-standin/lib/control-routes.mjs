@@ -50,9 +50,13 @@ function pushEvent(ctx, r) {
 function floodEvents(ctx, r) {
   const b = body(r);
   const count = readNumber(b.count, 'count', { min: 1, max: 10_000_000, integer: true });
-  const name = b.event === undefined ? 'timer.flood' : readText(b.event, 'event', { maxLength: 200 });
-  if (/[\r\n]/.test(name)) fail(badRequest('event must not contain a line break'));
-  return json(200, { delivered: ctx.events.flood(name, b.data, count) });
+  const names =
+    b.events !== undefined
+      ? readList(b.events, 'events').map((n, i) => readText(n, `events[${i}]`, { maxLength: 200 }))
+      : [b.event === undefined ? 'timer.flood' : readText(b.event, 'event', { maxLength: 200 })];
+  if (names.length === 0) fail(badRequest('events must not be empty'));
+  if (names.some((n) => /[\r\n]/.test(n))) fail(badRequest('event must not contain a line break'));
+  return json(200, { delivered: ctx.events.flood(names, b.data, count) });
 }
 
 function streamConfig(ctx, r) {

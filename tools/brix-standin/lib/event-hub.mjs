@@ -106,20 +106,23 @@ export class EventHub {
   }
 
   /**
-   * Writes `count` copies of one event to every open stream as fast as the
-   * sockets take them. @returns streams reached
+   * Writes `count` events to every open stream as fast as the sockets take
+   * them, the names taking turns. @returns streams reached
    */
-  flood(name, data, count) {
-    const one = formatEvent(name, data);
-    const batch = one.repeat(Math.max(1, Math.min(count, Math.floor((1 << 20) / one.length))));
-    const perBatch = batch.length / one.length;
+  flood(names, data, count) {
+    const cycle = names.map((name) => formatEvent(name, data)).join('');
+    const perCycle = names.length;
+    const cycles = Math.max(1, Math.min(Math.ceil(count / perCycle), Math.floor((1 << 20) / cycle.length)));
+    const batch = cycle.repeat(cycles);
+    const perBatch = cycles * perCycle;
+    const events = names.map((name) => formatEvent(name, data));
     let reached = 0;
     for (const stream of this.streams.values()) {
       if (stream.res.destroyed || stream.res.writableEnded) continue;
       reached++;
-      for (let left = count; left > 0; left -= perBatch) {
-        stream.res.write(left >= perBatch ? batch : one.repeat(left));
-      }
+      let left = count;
+      for (; left >= perBatch; left -= perBatch) stream.res.write(batch);
+      for (let i = 0; i < left; i++) stream.res.write(events[i % perCycle]);
     }
     return reached;
   }

@@ -129,5 +129,10 @@ test('fault modes: an event after every ready, and a flood of events', async (t)
   await s.next('ready');
   assert.ok(brix.floodEvents(5000, 'timer.flood', { n: 1 }) >= 1);
   for (let i = 0; i < 5000; i++) assert.equal((await s.next('timer.flood')).data, '{"n":1}');
+  brix.floodEvents(3, ['a', 'b']);
+  const first = await s.next('a');
+  const second = await s.next('b');
+  const third = await s.next('a');
+  assert.ok(first && second && third);
   assert.throws(() => brix.configureStreams({ afterReady: 'other' }), /afterReady/);
 });
