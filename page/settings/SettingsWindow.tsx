@@ -13,6 +13,7 @@ import {
   type StripTimeScope,
   type Theme,
 } from '../core/settings';
+import { dialogCloseStyle } from '../kit/dialog_styles';
 import { useCenteredOnResize } from '../kit/use_centered';
 import { displaysChangedEvent } from '../overlays/placement';
 import {
@@ -50,17 +51,7 @@ const headerStyle: Style = {
   background: 'var(--surface2)',
   borderBottom: '1px solid var(--border)',
 };
-const closeStyle: Style = {
-  marginLeft: 'auto',
-  width: 26,
-  height: 22,
-  fontSize: 14,
-  borderRadius: 'var(--radiusSm)',
-  border: 'none',
-  background: 'transparent',
-  color: 'var(--text2)',
-  cursor: 'pointer',
-};
+const closeStyle: Style = { ...dialogCloseStyle, height: 22 };
 const bodyStyle: Style = {
   padding: 16,
   display: 'flex',

@@ -30,27 +30,18 @@ const buttonsStyle: Style = { marginLeft: 'auto', display: 'flex', gap: 6 };
 
 const buttonBase: Style = { fontSize: 11, fontWeight: 600, padding: '6px 12px', borderRadius: 'var(--radiusSm)' };
 
-function applyStyle(busy: boolean): Style {
-  return {
-    ...buttonBase,
-    border: 'none',
-    background: 'var(--accent)',
-    color: 'var(--accentFg)',
-    cursor: busy ? 'default' : 'pointer',
-    opacity: busy ? 0.6 : 1,
-  };
+/** A button of the update offer: disabled-looking while an install runs. */
+export function whileBusy(style: Style, busy: boolean, fadedOpacity: number): Style {
+  return { ...style, cursor: busy ? 'default' : 'pointer', opacity: busy ? fadedOpacity : 1 };
 }
 
-function dismissStyle(busy: boolean): Style {
-  return {
-    ...buttonBase,
-    border: '1px solid var(--border2)',
-    background: 'transparent',
-    color: 'var(--text2)',
-    cursor: busy ? 'default' : 'pointer',
-    opacity: busy ? 0.5 : 1,
-  };
-}
+const applyStyle: Style = { ...buttonBase, border: 'none', background: 'var(--accent)', color: 'var(--accentFg)' };
+const dismissStyle: Style = {
+  ...buttonBase,
+  border: '1px solid var(--border2)',
+  background: 'transparent',
+  color: 'var(--text2)',
+};
 
 export const updateErrorStyle: Style = {
   fontSize: 11,
@@ -68,10 +59,10 @@ export function UpdateBanner({ version, busy, error, onApply, onDismiss }: Updat
         Nová verze <span style={versionStyle}>v{version}</span> je k dispozici
       </span>
       <span style={buttonsStyle}>
-        <button type="button" data-update-apply disabled={busy} style={applyStyle(busy)} onClick={onApply}>
+        <button type="button" data-update-apply disabled={busy} style={whileBusy(applyStyle, busy, 0.6)} onClick={onApply}>
           {busy ? 'Aktualizuji…' : 'Aktualizovat a restartovat'}
         </button>
-        <button type="button" data-update-dismiss disabled={busy} style={dismissStyle(busy)} onClick={onDismiss}>
+        <button type="button" data-update-dismiss disabled={busy} style={whileBusy(dismissStyle, busy, 0.5)} onClick={onDismiss}>
           Později
         </button>
       </span>

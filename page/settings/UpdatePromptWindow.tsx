@@ -6,7 +6,7 @@ import { ModalShell } from '../kit/ModalShell';
 import { useCenteredOnResize } from '../kit/use_centered';
 import { centerOnDisplay } from '../kit/window_geometry';
 import { dragRegionMouseDown, invoke } from '../platform';
-import { updateErrorStyle } from './UpdateBanner';
+import { updateErrorStyle, whileBusy } from './UpdateBanner';
 import { useUpdateCheck } from './useUpdateCheck';
 
 type Style = JSX.CSSProperties;
@@ -24,33 +24,21 @@ const bodyStyle: Style = { padding: 16, fontSize: 12.5, lineHeight: 1.55 };
 const versionStyle: Style = { fontFamily: 'var(--mono)', fontWeight: 700, color: 'var(--accent)' };
 const buttonsStyle: Style = { display: 'flex', justifyContent: 'flex-end', gap: 8, padding: '0 16px 16px' };
 
-function laterStyle(busy: boolean): Style {
-  return {
-    fontSize: 12,
-    fontWeight: 600,
-    padding: '8px 14px',
-    borderRadius: 'var(--radiusSm)',
-    border: '1px solid var(--border2)',
-    background: 'var(--surface2)',
-    color: 'var(--text2)',
-    cursor: busy ? 'default' : 'pointer',
-    opacity: busy ? 0.5 : 1,
-  };
-}
-
-function applyStyle(busy: boolean): Style {
-  return {
-    fontSize: 12,
-    fontWeight: 600,
-    padding: '8px 16px',
-    borderRadius: 'var(--radiusSm)',
-    border: 'none',
-    background: 'var(--accent)',
-    color: 'var(--accentFg)',
-    cursor: busy ? 'default' : 'pointer',
-    opacity: busy ? 0.7 : 1,
-  };
-}
+const promptButton: Style = { fontSize: 12, fontWeight: 600, borderRadius: 'var(--radiusSm)' };
+const laterStyle: Style = {
+  ...promptButton,
+  padding: '8px 14px',
+  border: '1px solid var(--border2)',
+  background: 'var(--surface2)',
+  color: 'var(--text2)',
+};
+const applyStyle: Style = {
+  ...promptButton,
+  padding: '8px 16px',
+  border: 'none',
+  background: 'var(--accent)',
+  color: 'var(--accentFg)',
+};
 
 export function UpdatePromptWindow() {
   const { update, busy, error, apply, dismiss } = useUpdateCheck();
@@ -102,10 +90,10 @@ export function UpdatePromptWindow() {
             )}
           </div>
           <div style={buttonsStyle}>
-            <button type="button" data-update-dismiss disabled={busy} style={laterStyle(busy)} onClick={close}>
+            <button type="button" data-update-dismiss disabled={busy} style={whileBusy(laterStyle, busy, 0.5)} onClick={close}>
               Odložit
             </button>
-            <button type="button" data-update-apply disabled={busy} style={applyStyle(busy)} onClick={apply}>
+            <button type="button" data-update-apply disabled={busy} style={whileBusy(applyStyle, busy, 0.7)} onClick={apply}>
               {busy ? 'Aktualizuji…' : 'Aktualizovat'}
             </button>
           </div>

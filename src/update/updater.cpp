@@ -1,13 +1,12 @@
 #include "update/updater.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "brix_http/curl_support.h"
 #include "brix_http/request_headers.h"
+#include "files/replace_file.h"
 #include "shell/os_error.h"
 #include "update/minisign.h"
 #include "update/semver.h"
@@ -78,19 +77,6 @@ std::string replace_all(std::string text, const std::string& what, const std::st
   return text;
 }
 
-std::optional<std::string> write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return os_error_text(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string endpoint_url(const UpdaterConfig& config) {
@@ -142,36 +128,10 @@ std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& 
 }
 
 std::optional<std::string> Updater::install(const VerifiedPackage& package) const {
-  const auto& target = config_.executable;
+  // The new program file gets the rights of the one it replaces.
   struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return os_error_text(errno);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return os_error_text(errno);
-  auto fail = [&](std::string text) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return std::optional<std::string>(std::move(text));
-  };
-  if (auto err = write_all(fd, package.bytes)) return fail(*err);
-  if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(os_error_text(errno));
-  if (::fsync(fd) != 0) return fail(os_error_text(errno));
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return os_error_text(err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return os_error_text(err);
-  }
-  const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return std::nullopt;
+  if (::stat(config_.executable.c_str(), &st) != 0) return os_error_text(errno);
+  return files::replace_file(config_.executable, package.bytes, st.st_mode & 07777);
 }
 
 }  // namespace app_lib::update

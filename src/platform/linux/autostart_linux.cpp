@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "files/replace_file.h"
 #include "platform/autostart.h"
 #include "shell/os_error.h"
 #include "system/desktop_entry.h"
@@ -18,39 +19,6 @@ constexpr const char* kEntryName = "Chronodeck.desktop";
 constexpr const char* kUnusablePath =
     "Cestu k programu nelze zapsat do automatick\u00e9ho spu\u0161t\u011bn\u00ed: obsahuje \u0159\u00eddic\u00ed znaky "
     "nebo neplatn\u00e9 UTF-8.";
-
-// A fresh file beside the target, filled, flushed and renamed over it.
-std::optional<std::string> replace_file(const std::filesystem::path& target, const std::string& text) {
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX")).string();
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return os_error_text(errno);
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return os_error_text(err);
-  };
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return os_error_text(err);
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return os_error_text(err);
-  }
-  return std::nullopt;
-}
 
 bool is_false(const std::optional<std::string>& v) { return v && *v == "false"; }
 bool is_true(const std::optional<std::string>& v) { return v && *v == "true"; }
@@ -86,17 +54,17 @@ std::optional<std::string> AutostartEntry::enable() const {
   std::error_code ec;
   std::filesystem::create_directories(path().parent_path(), ec);
   if (ec) return os_error_text(ec);
-  return replace_file(
-      path(),
+  const std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=Chronodeck\n"
       "Comment=Chronodeck se p\u0159ihl\u00e1s\u00ed do li\u0161ty automaticky po p\u0159ihl\u00e1\u0161en\u00ed.\n"
       "Exec=" +
-          *program +
-          "\n"
-          "Terminal=false\n"
-          "X-GNOME-Autostart-enabled=true\n");
+      *program +
+      "\n"
+      "Terminal=false\n"
+      "X-GNOME-Autostart-enabled=true\n";
+  return files::replace_file(path(), text, 0600);
 }
 
 std::optional<std::string> AutostartEntry::disable() const {
