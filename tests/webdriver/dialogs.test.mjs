@@ -1,5 +1,5 @@
 // The three dialog windows in the real program, one start shared by the flows
-// of this file: each dialog opened by the event the panel emits, its texts and
+// of this file: each dialog opened from the panel, its texts and
 // its submission as the brix stand-in records it, its window shown and hidden
 // as the window manager sees it. A screenshot of each dialog is kept.
 import { after, before, test } from 'node:test';
@@ -34,9 +34,32 @@ async function waitShown(label, shown = true) {
   await waitFor(() => viewable(label) === shown, { message: `${label} window ${shown ? 'shown' : 'hidden'}` });
 }
 
-/** Emits an opening event from the panel, as its buttons do, and waits for the dialog in its shown window. */
-async function open(label, event, payload = null) {
-  await app.invoke('panel', 'plugin:event|emit', { event, payload });
+/** Opens a dialog with the panel's button for it, and waits for the dialog in its shown window. */
+async function open(label, button) {
+  await app.invoke('panel', 'show_panel');
+  // A real click focuses the window through the window manager first; the
+  // driver's synthesized click on an unfocused window can get lost.
+  await app.invoke('panel', 'plugin:window|set_focus', { label: 'panel' });
+  // The panel grows and shrinks with the timer's rows: click only once it
+  // shows the current timer and the button stays where it is.
+  const rows = app.standin.timer().items.length;
+  let last = null;
+  await waitFor(
+    async () => {
+      const place = await app.run(
+        'panel',
+        `const b = document.querySelector(${JSON.stringify(button)});
+         if (!b || !document.hasFocus() || document.querySelectorAll('[data-panel-row]').length !== ${rows}) return null;
+         const r = b.getBoundingClientRect();
+         return [r.x, r.y, r.width, r.height].join();`,
+      );
+      const steady = place !== null && place === last;
+      last = place;
+      return steady;
+    },
+    { message: `${button} steady in the focused panel`, intervalMs: 150 },
+  );
+  await (await element('panel', button)).click();
   await app.waitInPage(label, `return document.querySelector('[data-dialog=${label}]') && document.visibilityState === 'visible'`, {
     timeoutMs: 15000,
     message: `the ${label} dialog`,
@@ -62,7 +85,7 @@ function submits(since = 0) {
 const lastSeq = () => app.standin.requests().at(-1)?.seq ?? 0;
 
 test('send: a 400 keeps the dialog open with the server text; a double click sends one submission; the next opening is fresh', async () => {
-  await open('send', 'open-send');
+  await open('send', '[data-panel=send]');
   const rows = await app.run('send', "return [...document.querySelectorAll('[data-row]')].map((r) => r.dataset.row)");
   assert.equal(rows.length, 3);
   const summary = await text('send', '[data-part=summary]');
@@ -98,7 +121,7 @@ test('send: a 400 keeps the dialog open with the server text; a double click sen
   await waitFor(() => app.standin.timer().items.length === 1, { message: 'the two finished requests leave the timer' });
 
   // A fresh dialog: everything included again and no note.
-  await open('send', 'open-send');
+  await open('send', '[data-panel=send]');
   await app.waitInPage('send', "return document.querySelectorAll('[data-row]').length === 1");
   assert.deepEqual(
     await app.run('send', "return [document.querySelector('textarea').value, document.querySelector('[data-part=include-all]').checked]"),
@@ -109,7 +132,7 @@ test('send: a 400 keeps the dialog open with the server text; a double click sen
 });
 
 test('day calendar: a burst of wheel steps sends one set_days; Escape hides the window with the calendar open', async () => {
-  await open('send', 'open-send');
+  await open('send', '[data-panel=send]');
   const id = await app.run('send', "return document.querySelector('[data-row]').dataset.row");
   await (await element('send', `[data-row="${id}"] [data-part=days]`)).click();
   await app.waitInPage('send', "return document.querySelector('[data-dialog=calendar]') && getComputedStyle(document.querySelector('[data-dialog=send]').parentElement).display === 'none'");
@@ -142,7 +165,7 @@ test('day calendar: a burst of wheel steps sends one set_days; Escape hides the 
 
   await pressEscape('send');
   await waitShown('send', false);
-  await open('send', 'open-send');
+  await open('send', '[data-panel=send]');
   assert.equal(await app.run('send', "return document.querySelector('[data-dialog=calendar]')"), null);
   await pressEscape('send');
   await waitShown('send', false);
@@ -151,7 +174,7 @@ test('day calendar: a burst of wheel steps sends one set_days; Escape hides the 
 test('finish: a double click on "Odeslat" sends one keep-remainder entry; the window manager\'s close hides the window like Escape', async () => {
   const item = app.standin.timer().items[0];
   const id = String(item.id);
-  await open('finish', 'open-finish', { id });
+  await open('finish', `[data-panel-row="${id}"] [data-row-finish]`);
   assert.equal(await text('finish', '[data-part=project]'), item.requirement.projectName ?? '');
   assert.equal(await text('finish', '[data-part=percent]'), '100%');
   assert.equal(await text('finish', '[data-action=main]'), 'Odeslat a ukončit');
@@ -169,10 +192,10 @@ test('finish: a double click on "Odeslat" sends one keep-remainder entry; the wi
 
   // The window manager's close (Alt+F4 through openbox) hides the window and ends
   // the dialog, so the same row opens again.
-  await open('finish', 'open-finish', { id });
+  await open('finish', `[data-panel-row="${id}"] [data-row-finish]`);
   execFileSync('xdotool', ['windowactivate', '--sync', xId('finish'), 'key', '--clearmodifiers', 'alt+F4']);
   await waitShown('finish', false);
-  await open('finish', 'open-finish', { id });
+  await open('finish', `[data-panel-row="${id}"] [data-row-finish]`);
   assert.match(await text('finish', '[data-part=unlogged]'), /^nezalog\. 0:0\d$/, 'all but a few new seconds were sent');
   await pressEscape('finish');
   await waitShown('finish', false);
@@ -203,7 +226,7 @@ test('add: plan and helpdesk lists, a start of an unknown number, a pasted numbe
     ],
     helpdesk: [task(7201, 'Podpora', 'Tiskárna', null, 'Vysoká'), task(7202, 'Podpora', 'Heslo')],
   });
-  await open('add', 'open-add');
+  await open('add', '[data-panel=add]');
   await app.waitInPage('add', "return document.querySelectorAll('[data-task]').length === 5");
   assert.deepEqual(
     await app.run('add', "return [...document.querySelectorAll('[data-plan-date]')].map((g) => g.dataset.mark)"),
@@ -245,7 +268,7 @@ test('add: plan and helpdesk lists, a start of an unknown number, a pasted numbe
   assert.deepEqual([start.command, start.nodeId, start.solo], ['start', 7103, false]);
 
   // Started plan tasks stay listed with their pause control; Escape hides the window.
-  await open('add', 'open-add');
+  await open('add', '[data-panel=add]');
   await app.waitInPage('add', "return document.querySelector('[data-task=T7103] [data-action=pause]')");
   assert.equal(await app.run('add', "return document.querySelector('[data-part=number]').value"), '');
   await pressEscape('add');
