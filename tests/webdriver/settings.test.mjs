@@ -26,6 +26,28 @@ async function typeInto(setting, text) {
   await input.sendKeys(Key.END, ...Array(8).fill(Key.BACK_SPACE), text, Key.TAB);
 }
 
+test('the window takes the size of its card, centred on the display, and shows every section', async () => {
+  const card = await app.run('settings', `const r = document.querySelector('[data-settings-card]').getBoundingClientRect();
+    return { width: r.width, height: Math.ceil(r.height), inner: [innerWidth, innerHeight],
+      sections: [...document.querySelectorAll('section > div:first-child')].map((d) => d.textContent) };`);
+  assert.equal(card.width, 460);
+  assert.deepEqual(card.inner, [460, card.height]);
+  assert.deepEqual(card.sections, [
+    'Displej překryvu (strip / panel)',
+    'Chování',
+    'Vzhled',
+    'Co zobrazit ve stripu (miniaturní okno)',
+    'Co zobrazit v aplikaci (panel, hlavní okno, přidávání)',
+  ]);
+  const [screenWidth, screenHeight] = await app.run('settings', 'return [screen.width, screen.height]');
+  const win = await waitFor(() => app.xWindows().find((w) => w.name === 'Nastavení' && w.viewable && w.width === 460), {
+    message: 'the settings window shown at its card size',
+  });
+  assert.ok(Math.abs(win.x - (screenWidth - win.width) / 2) <= 1, `x ${win.x} centred on ${screenWidth}`);
+  assert.ok(Math.abs(win.y - (screenHeight - win.height) / 2) <= 1, `y ${win.y} centred on ${screenHeight}`);
+  await app.screenshot('settings', 'settings-window');
+});
+
 test('number fields write their fallback, clamp and round as typed', async () => {
   const cases = [
     ['idleThresholdMin', '0', 1],

@@ -85,6 +85,11 @@ test('a newer version: the prompt comes up and the banners offer it; a tampered 
     assert.match(banner, /Nová verze v3\.2\.0 je k dispozici/, label);
   }
 
+  const card = await app.run('update', `const r = document.querySelector('[data-dialog-card]').getBoundingClientRect();
+    return { width: r.width, inner: innerWidth };`);
+  assert.deepEqual(card, { width: 440, inner: 440 }, 'the window takes the prompt card\'s width');
+  await app.screenshot('update', 'update-prompt');
+
   await app.switchTo('update');
   await app.driver.findElement({ css: '[data-update-apply]' }).click();
   const error = await app.waitInPage('update', "return document.querySelector('[data-update-error]')?.textContent", {
