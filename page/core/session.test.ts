@@ -232,23 +232,6 @@ describe('mirror visibility', () => {
   });
 });
 
-describe('a mirror that shows itself from the state', () => {
-  it('follows the state and re-renders its views while hidden', async () => {
-    vi.stubGlobal('document', { hidden: true, addEventListener: () => undefined });
-    const { startSession } = await import('./session');
-    const store = await import('./store');
-    store.followStateWhileHidden();
-    const renders = vi.fn();
-    store.subscribeViewState(renders);
-    await startSession('mirror');
-    await vi.advanceTimersByTimeAsync(0);
-    expect(bus.emitted.filter((e) => e.event === 'vx:request')).toHaveLength(1);
-    bus.deliver('vx:state', { ...store.initialViewState(), paused: true });
-    expect(renders).toHaveBeenCalledTimes(1);
-    expect(store.getViewState().paused).toBe(true);
-  });
-});
-
 describe('refreshing a hidden mirror', () => {
   it('asks the owner once and takes the state that answers, then stops listening', async () => {
     vi.stubGlobal('document', { hidden: true, addEventListener: () => undefined });

@@ -16,7 +16,7 @@ import { createOwner, type Owner } from './owner';
 import { createPresenceReporter } from './presence';
 import { idleThresholdSeconds } from './settings';
 import { waitForEvent } from './event_wait';
-import { emitEvent, stateFollowedWhileHidden, viewStore } from './store';
+import { emitEvent, viewStore } from './store';
 import {
   actionEvent,
   connectEvent,
@@ -139,12 +139,11 @@ async function startMirror(): Promise<void> {
   let heard = false;
   let retry: ReturnType<typeof setInterval> | null = null;
 
-  // The state is followed only while the window is shown (or its view shows
-  // the window itself from the state, as the alert does) and one of its views
+  // The state is followed only while the window is shown and one of its views
   // reads it (the hotspot, for one, never does): otherwise the page stops
   // listening, so the native side stops delivering the once-a-second state
   // there, and it asks for a fresh one as soon as it follows again.
-  const wanted = (): boolean => (!hidden() || stateFollowedWhileHidden()) && viewStore.hasReaders();
+  const wanted = (): boolean => !hidden() && viewStore.hasReaders();
   const follow = async (): Promise<void> => {
     if (unlisten || subscribing) return;
     subscribing = true;

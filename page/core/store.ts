@@ -10,23 +10,11 @@ import type { ViewState } from './view_state';
 export type { ConnectionState, ViewState } from './view_state';
 export { initialViewState, emptyTimerView } from './view_state';
 
-// A window whose view decides from the state whether to show itself (the
-// alert) follows the state while hidden too.
-let followedWhileHidden = false;
-
-/** Whether this window follows the state also while it is hidden. */
-export const stateFollowedWhileHidden = (): boolean => followedWhileHidden;
-
-/** Makes this window follow the state also while hidden; its view calls it before it first reads the state. */
-export function followStateWhileHidden(): void {
-  followedWhileHidden = true;
-}
-
 export const viewStore = createViewStore({
   insideFramework,
   emit: (event, payload) => emit(event, payload),
   emitJson: (event, payloadJson) => emitJson(event, payloadJson),
-  hidden: () => !followedWhileHidden && typeof document !== 'undefined' && document.hidden,
+  hidden: () => typeof document !== 'undefined' && document.hidden,
 });
 
 export const getViewState = (): ViewState => viewStore.get();

@@ -2,28 +2,41 @@
 // work area while the timer is stopped and the alert is not snoozed. The
 // window never takes the mouse: the native side keeps it click-through and
 // unfocusable, and the frame itself lets pointer events through.
-import { useEffect } from 'preact/hooks';
-import { alertNeeded } from '../core/selectors';
-import { followStateWhileHidden, getViewState, useViewState, type ViewState } from '../core/store';
-import { currentWindow, insideFramework } from '../platform';
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { emit, currentWindow, insideFramework, listen } from '../platform';
 import { coverWorkArea } from '../kit/window_geometry';
+import { alertNeedEvent, alertNeedRequestEvent } from './alert_need';
 import { usePlacementEvents } from './placement';
 
 /** How long the alert must stay needed before the frame shows: a quick stop-and-resume never flashes it. */
 export const alertShowDelayMs = 350;
 
-/**
- * The alert is due. While the first connection is still being made the
- * timer's state is not known yet, so a start of the program never flashes it.
- */
-function frameNeeded(state: ViewState): boolean {
-  return state.connection !== 'connecting' && alertNeeded(state);
+/** Whether the alert is due, as the owner window last said. */
+function useAlertNeed(): boolean {
+  const [needed, setNeeded] = useState(false);
+  useEffect(() => {
+    let unmounted = false;
+    let unlisten: (() => void) | null = null;
+    listen<unknown>(alertNeedEvent, (payload) => setNeeded(payload === true)).then(
+      (off) => {
+        if (unmounted) return off();
+        unlisten = off;
+        void emit(alertNeedRequestEvent).catch(() => undefined);
+      },
+      () => undefined,
+    );
+    return () => {
+      unmounted = true;
+      unlisten?.();
+    };
+  }, []);
+  return needed;
 }
 
 export function AlertWindow() {
-  // The window is hidden until the state says otherwise, so it follows the state while hidden.
-  followStateWhileHidden();
-  const needed = frameNeeded(useViewState());
+  const needed = useAlertNeed();
+  const neededNow = useRef(needed);
+  neededNow.current = needed;
 
   useEffect(() => {
     if (!insideFramework) return;
@@ -46,7 +59,7 @@ export function AlertWindow() {
   }, [needed]);
 
   usePlacementEvents(() => {
-    if (frameNeeded(getViewState())) void coverWorkArea();
+    if (neededNow.current) void coverWorkArea();
   });
 
   if (!needed) return null;

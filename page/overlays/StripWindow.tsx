@@ -5,9 +5,11 @@ import { useEffect, useRef } from 'preact/hooks';
 import { formatDuration } from '../core/duration';
 import { activeUnlogged, isStopped, totalUnlogged } from '../core/selectors';
 import { shownFieldTexts, useSettings } from '../core/settings';
-import { useViewState } from '../core/store';
+import { subscribeViewState, useViewState, viewStore } from '../core/store';
 import { rowColor } from '../kit/row_color';
 import { placeAtEdge, placeHotspot, startTopmostReassert } from '../kit/window_geometry';
+import { emit, insideFramework, listen } from '../platform';
+import { startAlertNeedSignal } from './alert_need';
 import { PauseMark } from './PauseMark';
 import { usePlacement } from './placement';
 
@@ -24,6 +26,11 @@ export function StripWindow() {
     if (label.current) await placeHotspot(label.current);
   });
   useEffect(() => startTopmostReassert(), []);
+  // The strip's window holds the timer state: it tells the alert window when the alert is due.
+  useEffect(() => {
+    if (!insideFramework || viewStore.role() !== 'owner') return;
+    return startAlertNeedSignal({ get: viewStore.get, subscribe: subscribeViewState, emit, listen, now: Date.now });
+  }, []);
 
   const total = totalUnlogged(state);
   const active = activeUnlogged(state);

@@ -311,47 +311,43 @@ describe('panel', () => {
 });
 
 describe('alert', () => {
-  const stopped: Partial<ViewState> = { paused: true, requests: [row('1', 'active', 5)] };
-  const running: Partial<ViewState> = { paused: false, requests: [row('1', 'active', 5)] };
+  const need = (needed: boolean) => act(() => host.deliver('vx:alert-needed', needed));
 
-  it('shows 350 ms after the timer stops, covering the work area first, and hides when it runs again', async () => {
+  it('asks the owner at mount, shows 350 ms after the alert is due, covering the work area first, and hides when it is not', async () => {
     vi.useFakeTimers();
-    showState(running);
     act(() => render(<AlertWindow />, root));
+    await act(async () => undefined);
+    expect(host.emitted.map(([e]) => e)).toEqual(['vx:alert-needed-request']);
     expect(host.log).toEqual(['window hide']);
     expect(q('[data-view="AlertWindow"]')).toBeNull();
-    showState(stopped);
+    need(true);
     expect(q<HTMLElement>('[data-view="AlertWindow"]')!.style.animation).toBe('redblink 1.05s ease-in-out infinite');
     await vi.advanceTimersByTimeAsync(349);
     expect(host.log).toEqual(['window hide']);
     await vi.advanceTimersByTimeAsync(1);
     expect([geometry.log, host.log]).toEqual([['coverWorkArea'], ['window hide', 'window show']]);
-    showState(running);
+    need(false);
     expect(host.log).toEqual(['window hide', 'window show', 'window hide']);
   });
 
-  it.each<[string, Partial<ViewState>]>([
-    ['stopped and resumed within 350 ms', running],
-    ['signed out while stopped', { ...stopped, connection: 'signedOut' }],
-    ['snoozed', { ...stopped, snoozeUntil: Date.now() + 60_000 }],
-    ['stopped while the first connection is still being made', { ...stopped, connection: 'connecting' }],
-  ])('never shows: %s', async (_name, next) => {
+  it('never shows when the need ends within 350 ms', async () => {
     vi.useFakeTimers();
-    showState(running);
     act(() => render(<AlertWindow />, root));
-    showState(next === running ? stopped : next);
+    await act(async () => undefined);
+    need(true);
     await vi.advanceTimersByTimeAsync(200);
-    showState(next);
+    need(false);
     await vi.advanceTimersByTimeAsync(1_000);
     expect(host.log.filter((l) => l === 'window show')).toEqual([]);
+    expect(geometry.log).toEqual([]);
   });
 
   it('covers the work area again on a placement event only while needed, without hiding', async () => {
-    showState(running);
     act(() => render(<AlertWindow />, root));
+    await act(async () => undefined);
     host.deliver('vx:overlay-reapply');
     expect(geometry.log).toEqual([]);
-    showState(stopped);
+    need(true);
     host.log.length = 0;
     host.deliver('vx:displays-changed');
     expect(geometry.log).toEqual(['coverWorkArea']);

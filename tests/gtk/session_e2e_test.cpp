@@ -153,9 +153,8 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
         << label << ": " << (state ? state->dump() : "no state");
     EXPECT_EQ((*state)["connection"], "online") << label;
   }
-  // Hidden windows and views that do not read the state (the hotspot) are not woken every second;
-  // the alert is the exception, since it shows itself when the state says the timer stopped.
-  for (const char* label : {"hotspot", "settings", "update"}) {
+  // Hidden windows and views that do not read the state (the hotspot) are not woken every second.
+  for (const char* label : {"hotspot", "settings", "update", "alert"}) {
     EXPECT_FALSE(last_state(program->view(label))) << label;
   }
 

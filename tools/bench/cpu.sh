@@ -4,6 +4,8 @@
 # entries), signed in from a stored refresh token, and prints the CPU seconds
 # used by all its processes (native and web) and their total memory.
 # Target: under 1% of one core averaged over the minute.
+# With PANEL=1 the panel is opened first (the pointer rests on the hotspot) and
+# stays shown while measuring. Each process's share is printed as well.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 SECONDS_TO_MEASURE=${SECONDS_TO_MEASURE:-60}
@@ -24,13 +26,30 @@ XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scr
   build/chronodeck >"$scratch/out.txt" 2>&1 &
 app=$!
 sleep 10  # start-up, sign-in, first state and history
+if [[ ${PANEL:-0} == 1 ]]; then
+  hotspot=$(xdotool search --pid "$app" --name '^hotspot$' | head -1)
+  eval "$(xdotool getwindowgeometry --shell "$hotspot")"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 1))
+  sleep 2
+fi
 hz=$(getconf CLK_TCK)
+# Ticks per process: "pid name ticks" lines.
+per_process() {
+  for p in $(tools/bench/proc_tree.sh "$app"); do
+    printf '%s %s %s\n' "$p" "$(tr -d '\0 ' < /proc/"$p"/comm 2>/dev/null)" "$(awk '{print $14 + $15}' /proc/"$p"/stat 2>/dev/null)"
+  done
+}
+before_each=$(per_process)
 before=$(tools/bench/cpu_ticks.sh "$app")
 sleep "$SECONDS_TO_MEASURE"
 after=$(tools/bench/cpu_ticks.sh "$app")
-kb=$(tools/bench/pss.sh "$app" 2>/dev/null)
+after_each=$(per_process)
+join <(sort <<<"$before_each") <(sort <<<"$after_each") | while read -r pid name t0 _ t1; do
+  printf '  %-22s pid %-7s %6s%% of one core\n' "$name" "$pid" "$(echo "scale=2; 100 * ($t1 - $t0) / $hz / $SECONDS_TO_MEASURE" | bc)"
+done
+read -r pss uss < <(tools/bench/memory_totals.sh "$app" 2>/dev/null)
 worklogs=$(curl -s "http://127.0.0.1:7311/__standin/requests?path=/api/ext/v1/me/worklogs" | grep -o '"path"' | wc -l)
 echo "work-log loads seen by the server: $worklogs"
 echo "CPU over ${SECONDS_TO_MEASURE} s: $(echo "scale=2; ($after - $before) / $hz" | bc) s" \
   "($(echo "scale=2; 100 * ($after - $before) / $hz / $SECONDS_TO_MEASURE" | bc)% of one core; target < 1%)"
-printf 'Total PSS: %d kB (%.1f MB)\n' "$kb" "$(echo "$kb / 1024" | bc -l)"
+printf 'Memory: PSS %d kB (%.1f MB), USS %d kB (%.1f MB)\n' "$pss" "$(echo "$pss / 1024" | bc -l)" "$uss" "$(echo "$uss / 1024" | bc -l)"

@@ -1,0 +1,88 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { initialViewState, type ViewState } from '../core/view_state';
+import type { RequestRow } from '../core/timer_types';
+import { frameNeeded, startAlertNeedSignal } from './alert_need';
+
+const active: RequestRow = {
+  id: '1', tno: 'T1', project: null, desc: '', task: '', held: 5, logged: 0, days: [], status: 'active', url: '', solved: false,
+};
+const state = (patch: Partial<ViewState>): ViewState => ({ ...initialViewState(), connection: 'online', requests: [active], ...patch });
+
+describe('frameNeeded', () => {
+  const now = 1_000_000;
+  it.each<[string, Partial<ViewState>, boolean]>([
+    ['running', {}, false],
+    ['paused', { paused: true }, true],
+    ['no active row', { requests: [] }, true],
+    ['paused while signed out', { paused: true, connection: 'signedOut' }, false],
+    ['paused while offline', { paused: true, connection: 'offline' }, true],
+    ['paused before the first connection', { paused: true, connection: 'connecting' }, false],
+    ['paused, snoozed', { paused: true, snoozeUntil: now + 1 }, false],
+    ['paused, the snooze over', { paused: true, snoozeUntil: now }, true],
+  ])('%s: %s', (_name, patch, expected) => {
+    expect(frameNeeded(state(patch), now)).toBe(expected);
+  });
+});
+
+describe('the owner telling the alert window', () => {
+  let current: ViewState;
+  let notify: () => void;
+  let request: () => void;
+  let sent: unknown[];
+  let now: number;
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    current = state({});
+    sent = [];
+    now = 1_000_000;
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const start = () =>
+    startAlertNeedSignal({
+      get: () => current,
+      subscribe: (cb) => {
+        notify = cb;
+        return () => (notify = () => undefined);
+      },
+      emit: async (event, payload) => void sent.push(`${event} ${payload}`),
+      listen: async (_event, handler) => {
+        request = handler;
+        return () => (request = () => undefined);
+      },
+      now: () => now,
+    });
+
+  it('sends the need at start, then only its changes, and the current one when asked', async () => {
+    const stop = start();
+    await vi.advanceTimersByTimeAsync(0);
+    current = state({ requests: [{ ...active, held: 6 }] });
+    notify();
+    current = state({ paused: true });
+    notify();
+    notify();
+    request();
+    current = state({});
+    notify();
+    expect(sent).toEqual(['vx:alert-needed false', 'vx:alert-needed true', 'vx:alert-needed true', 'vx:alert-needed false']);
+    stop();
+    current = state({ paused: true });
+    notify();
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(sent).toHaveLength(4);
+  });
+
+  it('sees a snooze run out within a second, without a change of state', async () => {
+    current = state({ paused: true, snoozeUntil: now + 1_500 });
+    const stop = start();
+    expect(sent).toEqual(['vx:alert-needed false']);
+    now += 1_000;
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(sent).toHaveLength(1);
+    now += 1_000;
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(sent).toEqual(['vx:alert-needed false', 'vx:alert-needed true']);
+    stop();
+  });
+});

@@ -1,0 +1,57 @@
+// Whether the stopped-timer alert is due, told by the owner to the alert
+// window. The alert window is hidden most of the day; following the whole
+// state there would wake it (and make the owner send the state) every second.
+// Instead the owner sends one boolean whenever it changes, and on request.
+import { alertNeeded } from '../core/selectors';
+import type { ViewState } from '../core/view_state';
+
+export const alertNeedEvent = 'vx:alert-needed';
+export const alertNeedRequestEvent = 'vx:alert-needed-request';
+/** How often the owner looks again without a state change (a snooze running out). */
+export const alertNeedCheckMs = 1_000;
+
+/**
+ * The alert is due (signed in, the timer stopped, no snooze running). While
+ * the first connection is still being made the timer's state is not known
+ * yet, so a start of the program never flashes the frame.
+ */
+export function frameNeeded(state: ViewState, now: number = Date.now()): boolean {
+  return state.connection !== 'connecting' && alertNeeded(state, now);
+}
+
+export interface AlertNeedDeps {
+  get: () => ViewState;
+  subscribe: (callback: () => void) => () => void;
+  emit: (event: string, payload: unknown) => Promise<void>;
+  listen: (event: string, handler: () => void) => Promise<() => void>;
+  now: () => number;
+}
+
+/** Owner: sends the alert's need at start, on every change and when asked. Returns the stop function. */
+export function startAlertNeedSignal(deps: AlertNeedDeps): () => void {
+  let sent: boolean | null = null;
+  const send = (force: boolean) => {
+    const needed = frameNeeded(deps.get(), deps.now());
+    if (!force && needed === sent) return;
+    sent = needed;
+    void deps.emit(alertNeedEvent, needed).catch(() => {
+      // sent again at the next check
+      sent = null;
+    });
+  };
+  let stopped = false;
+  let unlisten: (() => void) | null = null;
+  deps.listen(alertNeedRequestEvent, () => send(true)).then(
+    (off) => (stopped ? off() : (unlisten = off)),
+    () => undefined,
+  );
+  const unsubscribe = deps.subscribe(() => send(false));
+  const timer = setInterval(() => send(false), alertNeedCheckMs);
+  send(true);
+  return () => {
+    stopped = true;
+    unsubscribe();
+    clearInterval(timer);
+    unlisten?.();
+  };
+}
