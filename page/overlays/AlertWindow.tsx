@@ -2,11 +2,57 @@
 // work area while the timer is stopped and the alert is not snoozed. The
 // window never takes the mouse: the native side keeps it click-through and
 // unfocusable, and the frame itself lets pointer events through.
+import { Fragment, type JSX, type RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { emit, currentWindow, insideFramework, listen } from '../platform';
 import { coverWorkArea } from '../kit/window_geometry';
 import { alertNeedEvent, alertNeedRequestEvent } from './alert_need';
 import { usePlacementEvents } from './placement';
+
+// The frame is drawn along the four edges: a 7 px red line that blinks, and
+// inside it a glow fading inwards over 70 px that stays. Only the lines change
+// with the blink, so only they are painted again (a blink of the whole work
+// area with a blurred shadow kept a core busy for as long as the alert showed).
+const glow = (direction: string) =>
+  `linear-gradient(${direction}, rgba(255, 60, 60, 0.45), rgba(255, 60, 60, 0))`;
+const glowOpacity = 0.55;
+type Edge = readonly [name: string, line: JSX.CSSProperties, glow: JSX.CSSProperties];
+const edges: readonly Edge[] = [
+  ['top', { left: 0, right: 0, top: 0, height: 7 }, { left: 0, right: 0, top: 7, height: 70, background: glow('to bottom') }],
+  ['bottom', { left: 0, right: 0, bottom: 0, height: 7 }, { left: 0, right: 0, bottom: 7, height: 70, background: glow('to top') }],
+  ['left', { top: 0, bottom: 0, left: 0, width: 7 }, { top: 7, bottom: 7, left: 7, width: 70, background: glow('to right') }],
+  ['right', { top: 0, bottom: 0, right: 0, width: 7 }, { top: 7, bottom: 7, right: 7, width: 70, background: glow('to left') }],
+];
+
+/** One blink: from faint to strong and back, as the style sheet's "redblink". */
+export const blinkCycleMs = 1_050;
+/**
+ * Opacity steps per blink. Every step repaints a window as large as the work
+ * area, so the blink is stepped rather than animated at the display's frame
+ * rate, which kept a core busy for as long as the alert showed.
+ */
+export const blinkSteps = 4;
+
+/** The frame's opacity at a time, between 0.15 and 0.95, easing in and out like "redblink". */
+export function blinkOpacity(ms: number): number {
+  const phase = (((ms % blinkCycleMs) + blinkCycleMs) % blinkCycleMs) / blinkCycleMs;
+  return 0.15 + 0.8 * (0.5 - 0.5 * Math.cos(2 * Math.PI * phase));
+}
+
+/** Steps the opacity of the lines inside `ref` through the blink while on. */
+function useBlink(ref: RefObject<HTMLElement>, on: boolean): void {
+  useEffect(() => {
+    if (!on) return;
+    const started = performance.now();
+    const step = () => {
+      const opacity = blinkOpacity(performance.now() - started).toFixed(3);
+      for (const line of ref.current?.querySelectorAll<HTMLElement>('[data-alert-edge]') ?? []) line.style.opacity = opacity;
+    };
+    step();
+    const timer = setInterval(step, blinkCycleMs / blinkSteps);
+    return () => clearInterval(timer);
+  }, [on]);
+}
 
 /** How long the alert must stay needed before the frame shows: a quick stop-and-resume never flashes it. */
 export const alertShowDelayMs = 350;
@@ -37,6 +83,8 @@ export function AlertWindow() {
   const needed = useAlertNeed();
   const neededNow = useRef(needed);
   neededNow.current = needed;
+  const frame = useRef<HTMLDivElement>(null);
+  useBlink(frame, needed);
 
   useEffect(() => {
     if (!insideFramework) return;
@@ -64,17 +112,16 @@ export function AlertWindow() {
 
   if (!needed) return null;
   return (
-    <div
-      data-view="AlertWindow"
-      style={{
-        position: 'fixed',
-        inset: 0,
-        boxSizing: 'border-box',
-        border: '7px solid var(--danger)',
-        boxShadow: 'inset 0 0 70px rgba(255, 60, 60, 0.45)',
-        pointerEvents: 'none',
-        animation: 'redblink 1.05s ease-in-out infinite',
-      }}
-    />
+    <div ref={frame} data-view="AlertWindow" style={{ position: 'fixed', inset: 0, pointerEvents: 'none' }}>
+      {edges.map(([edge, line, glowStyle]) => (
+        <Fragment key={edge}>
+          <div data-alert-glow={edge} style={{ position: 'absolute', pointerEvents: 'none', opacity: glowOpacity, ...glowStyle }} />
+          <div
+            data-alert-edge={edge}
+            style={{ position: 'absolute', pointerEvents: 'none', background: 'var(--danger)', opacity: 0.15, ...line }}
+          />
+        </Fragment>
+      ))}
+    </div>
   );
 }

@@ -54,7 +54,7 @@ import { updateSettings } from '../core/settings';
 import { initialViewState, viewStore, type ViewState } from '../core/store';
 import type { RequestRow } from '../core/timer_types';
 import { rowColor } from '../kit/row_color';
-import { AlertWindow } from './AlertWindow';
+import { AlertWindow, blinkCycleMs, blinkOpacity } from './AlertWindow';
 import { PanelWindow } from './PanelWindow';
 import { boxSizeChange } from './placement';
 import { StripWindow } from './StripWindow';
@@ -321,13 +321,29 @@ describe('alert', () => {
     expect(host.log).toEqual(['window hide']);
     expect(q('[data-view="AlertWindow"]')).toBeNull();
     need(true);
-    expect(q<HTMLElement>('[data-view="AlertWindow"]')!.style.animation).toBe('redblink 1.05s ease-in-out infinite');
+    const lines = () => [...root.querySelectorAll<HTMLElement>('[data-alert-edge]')];
+    expect(lines().map((e) => e.dataset.alertEdge)).toEqual(['top', 'bottom', 'left', 'right']);
+    expect(root.querySelectorAll('[data-alert-glow]')).toHaveLength(4);
+    const opacity = () => lines().map((e) => e.style.opacity);
+    const faint = opacity();
     await vi.advanceTimersByTimeAsync(349);
     expect(host.log).toEqual(['window hide']);
     await vi.advanceTimersByTimeAsync(1);
     expect([geometry.log, host.log]).toEqual([['coverWorkArea'], ['window hide', 'window show']]);
+    await vi.advanceTimersByTimeAsync(blinkCycleMs / 2 - 350);
+    expect(opacity()).not.toEqual(faint);
     need(false);
     expect(host.log).toEqual(['window hide', 'window show', 'window hide']);
+  });
+
+  it.each([
+    [0, 0.15],
+    [blinkCycleMs / 4, 0.55],
+    [blinkCycleMs / 2, 0.95],
+    [blinkCycleMs, 0.15],
+    [-blinkCycleMs / 4, 0.55],
+  ])('blinks between faint and strong: at %d ms the opacity is %d', (ms, expected) => {
+    expect(blinkOpacity(ms)).toBeCloseTo(expected, 6);
   });
 
   it('never shows when the need ends within 350 ms', async () => {

@@ -108,10 +108,21 @@ test('the alert frames the work area while the timer is stopped, and the pointer
     const alert = await waitFor(() => shownWindow('alert'), { message: 'the alert window shown' });
     assert.deepEqual([alert.x, alert.y, alert.width, alert.height], [0, 0, 1920, 1050]);
     const frame = await app.run('alert', `
-      const el = document.querySelector('[data-view="AlertWindow"]');
-      const s = el && getComputedStyle(el);
-      return s && { border: s.borderTopWidth + ' ' + s.borderTopStyle, pointer: s.pointerEvents, animation: s.animationName };`);
-    assert.deepEqual(frame, { border: '7px solid', pointer: 'none', animation: 'redblink' });
+      return [...document.querySelectorAll('[data-alert-edge], [data-alert-glow]')].map((el) => {
+        const r = el.getBoundingClientRect();
+        return [el.dataset.alertEdge ?? 'glow', r.left, r.top, r.width, r.height, getComputedStyle(el).pointerEvents];
+      });`);
+    // A 7 px line along each edge of the 1920 x 1050 work area, with its 70 px glow inside.
+    assert.deepEqual(frame, [
+      ['glow', 0, 7, 1920, 70, 'none'], ['top', 0, 0, 1920, 7, 'none'],
+      ['glow', 0, 973, 1920, 70, 'none'], ['bottom', 0, 1043, 1920, 7, 'none'],
+      ['glow', 7, 7, 70, 1036, 'none'], ['left', 0, 0, 7, 1050, 'none'],
+      ['glow', 1843, 7, 70, 1036, 'none'], ['right', 1913, 0, 7, 1050, 'none'],
+    ]);
+    // The lines blink.
+    const opacity = () => app.run('alert', "return document.querySelector('[data-alert-edge]').style.opacity");
+    const first = await opacity();
+    await waitFor(async () => (await opacity()) !== first, { message: 'the lines blinking' });
     await app.screenshot('alert', 'overlay-alert');
 
     const xmessage = await waitFor(() => {
