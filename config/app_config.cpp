@@ -2,7 +2,7 @@
 
 #include "config/build_settings.h"
 
-namespace app_lib::config {
+namespace chronodeck::config {
 
 const std::string_view kContentSecurityPolicy =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
@@ -24,4 +24,4 @@ AppContext build_app_context() {
   return ctx;
 }
 
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

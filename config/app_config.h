@@ -11,7 +11,7 @@
 #include "config/permissions.h"
 #include "config/window_table.h"
 
-namespace app_lib::config {
+namespace chronodeck::config {
 
 inline constexpr std::string_view kProductName = "Chronodeck";
 inline constexpr std::string_view kVersion = "3.1.0";
@@ -44,4 +44,4 @@ struct AppContext {
 // Built once on the start-up's context thread.
 AppContext build_app_context();
 
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

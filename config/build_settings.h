@@ -1,8 +1,8 @@
 #pragma once
 // Values fixed when the program is built (see cmake/BuildSettings.cmake).
-namespace app_lib::config {
+namespace chronodeck::config {
 extern const char* const kBrixUrl;        // server base URL without a trailing slash
 extern const char* const kChannel;        // "stable" or "beta"
 extern const char* const kUpdaterPubkey;  // base64 of the minisign public-key file
 extern const bool kReleaseBuild;          // built with CHRONODECK_RELEASE
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

@@ -1,6 +1,6 @@
 #include "config/permissions.h"
 
-namespace app_lib::config {
+namespace chronodeck::config {
 namespace {
 
 // One capability for every window and local content only: the core areas' default sets,
@@ -183,4 +183,4 @@ bool opener_allows(const PermissionSet& set, std::string_view url) {
   return false;
 }
 
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

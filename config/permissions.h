@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app_lib::config {
+namespace chronodeck::config {
 
 struct PermissionSet {
   std::set<std::string, std::less<>> allowed_commands;
@@ -21,4 +21,4 @@ bool is_command_allowed(const PermissionSet& set, std::string_view identifier);
 bool url_matches_pattern(std::string_view url, std::string_view pattern);
 bool opener_allows(const PermissionSet& set, std::string_view url);
 
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

@@ -1,6 +1,6 @@
 #include "config/window_table.h"
 
-namespace app_lib::config {
+namespace chronodeck::config {
 namespace {
 
 struct Row {
@@ -61,4 +61,4 @@ std::vector<WindowConfig> window_table() {
   return out;
 }
 
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

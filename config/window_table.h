@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::config {
+namespace chronodeck::config {
 
 struct WindowConfig {
   std::string label;
@@ -30,4 +30,4 @@ struct WindowConfig {
 // In table order: strip, hotspot, panel, finish, send, add, settings, update, alert, main.
 std::vector<WindowConfig> window_table();
 
-}  // namespace app_lib::config
+}  // namespace chronodeck::config

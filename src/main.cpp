@@ -1,3 +1,3 @@
 #include "app/run.h"
 
-int main(int argc, char** argv) { return app_lib::run(argc, argv); }
+int main(int argc, char** argv) { return chronodeck::run(argc, argv); }

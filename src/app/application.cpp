@@ -3,7 +3,7 @@
 #include "platform/host.h"
 #include "system/system_commands.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 Application::Application(platform::Host& host, const config::AppContext& context,
                          std::unique_ptr<platform::SecretStore> secrets)
@@ -26,4 +26,4 @@ void Application::shutdown() {
   oauth_.cancel_all();
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

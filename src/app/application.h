@@ -13,7 +13,7 @@
 #include "platform/secret_store.h"
 #include "update/updater_commands.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 class Application {
  public:
@@ -44,4 +44,4 @@ class Application {
   bool restart_requested_ = false;
 };
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -7,7 +7,7 @@
 
 #include "config/app_config.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 struct StartupFailure {
   std::string message;
@@ -15,4 +15,4 @@ struct StartupFailure {
 
 std::variant<config::AppContext, StartupFailure> build_context_on_large_stack();
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -6,7 +6,7 @@
 #include "windows/overlay_setup.h"
 #include "windows/tray_menu.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMonitor& presence) {
   if (auto err = place_overlays_at_start(host)) return err;
@@ -17,4 +17,4 @@ std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMon
   return std::nullopt;
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

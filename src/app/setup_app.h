@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 class Host;
 }
-namespace app_lib::presence {
+namespace chronodeck::presence {
 class PresenceMonitor;
 }
 
-namespace app_lib {
+namespace chronodeck {
 // An error text ends start-up.
 std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMonitor& presence);
-}  // namespace app_lib
+}  // namespace chronodeck

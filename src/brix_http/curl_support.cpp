@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 void ensure_curl_global_init() {
@@ -46,4 +46,4 @@ std::string curl_failure_text(CURLcode code, const char* error_buffer) {
   return curl_easy_strerror(code);
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

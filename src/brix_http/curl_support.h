@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 struct CurlEasyCleanup {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -30,4 +30,4 @@ CurlHeaderList to_curl_header_list(const std::vector<std::string>& lines);
 // when there is one, its generic text otherwise.
 std::string curl_failure_text(CURLcode code, const char* error_buffer);
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

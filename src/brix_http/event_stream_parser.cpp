@@ -1,8 +1,8 @@
 #include "brix_http/event_stream_parser.h"
 
-#include "text/utf8_text.h"
+#include "base/utf8_text.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 EventStreamParser::EventStreamParser(Hooks hooks, std::size_t max_line_bytes, std::size_t max_event_bytes)
     : hooks_(std::move(hooks)), max_line_bytes_(max_line_bytes), max_event_bytes_(max_event_bytes) {}
@@ -58,7 +58,7 @@ void EventStreamParser::take_line(std::string_view line) {
     fail("event stream line longer than " + std::to_string(max_line_bytes_) + " bytes");
     return;
   }
-  if (!text::is_valid_utf8(line)) {
+  if (!is_valid_utf8(line)) {
     fail(kInvalidUtf8Text);
     return;
   }
@@ -81,7 +81,7 @@ void EventStreamParser::take_line(std::string_view line) {
   if (line.size() <= 4) return;
 
   if (line.size() >= 6 && line.substr(0, 6) == "event:") {
-    pending_name_ = std::string(text::trim_start_unicode_white_space(line.substr(6)));
+    pending_name_ = std::string(trim_start_unicode_white_space(line.substr(6)));
     return;
   }
   if (line.substr(0, 5) == "data:") {
@@ -98,4 +98,4 @@ void EventStreamParser::take_line(std::string_view line) {
   }
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

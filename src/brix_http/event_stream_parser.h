@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 inline constexpr std::size_t kMaxEventStreamLineBytes = 1'048'576;
 inline constexpr std::size_t kMaxEventStreamEventBytes = 10'485'760;
@@ -71,4 +71,4 @@ class EventStreamParser {
   std::size_t pending_data_bytes_ = 0;
 };
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -3,10 +3,10 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/arg_reader.h"
 #include "brix_http/http_exchange.h"
-#include "command/arg_reader.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 CommandOutcome http_request_command(CommandEnv&, const Json& json) {
   ArgReader args("http_request", json);
@@ -22,4 +22,4 @@ CommandOutcome http_request_command(CommandEnv&, const Json& json) {
   return CommandOutcome::error(std::get<std::string>(std::move(result)));
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

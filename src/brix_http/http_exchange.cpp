@@ -1,11 +1,11 @@
 #include "brix_http/http_exchange.h"
 
+#include "base/utf8_text.h"
 #include "brix_http/curl_support.h"
 #include "brix_http/request_headers.h"
 #include "brix_http/response_head.h"
-#include "text/utf8_text.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 struct Exchange {
@@ -88,10 +88,10 @@ std::variant<HttpResponse, std::string> perform_http_request(const HttpRequestAr
 
   const std::uint16_t status = ex.head.status();
   const bool read_ok = rc == CURLE_OK && !ex.body_too_big;
-  if (read_ok) return HttpResponse{status, text::utf8_lossy(ex.body)};
+  if (read_ok) return HttpResponse{status, utf8_lossy(ex.body)};
   if (status >= 400) return HttpResponse{status, std::string()};
   if (ex.body_too_big) return std::string(kBodyTooBigText);
   return curl_failure_text(rc, error_buffer);
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

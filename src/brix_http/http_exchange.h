@@ -9,10 +9,10 @@
 #include <string>
 #include <variant>
 
-#include "command/arg_reader.h"
-#include "command/json.h"
+#include "base/arg_reader.h"
+#include "base/json.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 struct HttpRequestArgs {
   std::string method;
@@ -38,4 +38,4 @@ inline constexpr const char* kBodyTooBigText = "response too big for into_string
 std::variant<HttpResponse, std::string> perform_http_request(const HttpRequestArgs& args,
                                                              std::chrono::milliseconds time_limit = kHttpTimeLimit);
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

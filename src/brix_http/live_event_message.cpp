@@ -1,6 +1,6 @@
 #include "brix_http/live_event_message.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 template <typename T>
@@ -21,4 +21,4 @@ Json to_json(const LiveEventMessage& message) {
   return j;
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

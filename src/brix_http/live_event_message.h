@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 inline constexpr const char* kLiveEventName = "brix-sse";
 
@@ -22,4 +22,4 @@ struct LiveEventMessage {
 
 Json to_json(const LiveEventMessage& message);
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

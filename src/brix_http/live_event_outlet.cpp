@@ -4,10 +4,10 @@
 #include <chrono>
 #include <vector>
 
-#include "command/json.h"
+#include "base/json.h"
 #include "platform/host.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 LiveEventMessage* LiveEventOutlet::merge_target_locked(const LiveEventMessage& message) {
   if (message.closed || !message.event || *message.event == "ready" || message.id != mergeable_stream_) return nullptr;
   const auto it = mergeable_.find(*message.event);
@@ -105,4 +105,4 @@ void LiveEventOutlet::emit_batch_on_main() {
   for (const auto& payload : batch) host->emit(kLiveEventName, payload);
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

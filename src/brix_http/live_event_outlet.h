@@ -24,14 +24,14 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/stop_flag.h"
 #include "brix_http/live_event_message.h"
-#include "stop_flag.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 class Host;
 }
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 class LiveEventOutlet : public std::enable_shared_from_this<LiveEventOutlet> {
  public:
@@ -74,4 +74,4 @@ class LiveEventOutlet : public std::enable_shared_from_this<LiveEventOutlet> {
   std::chrono::steady_clock::time_point refilled_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

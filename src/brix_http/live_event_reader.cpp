@@ -4,14 +4,14 @@
 #include <system_error>
 #include <thread>
 
+#include "base/utf8_text.h"
 #include "brix_http/curl_support.h"
 #include "brix_http/event_stream_parser.h"
 #include "brix_http/http_exchange.h"
 #include "brix_http/request_headers.h"
 #include "brix_http/response_head.h"
-#include "text/utf8_text.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -151,7 +151,7 @@ LiveEventMessage read_stream(const LiveEventStream& stream, LiveEventTimeouts ti
   }
   if (run.head.status() >= 400) {
     fin.status = run.head.status();
-    if (rc == CURLE_OK && !run.error_body_unreadable) fin.data = text::utf8_lossy(run.error_body);
+    if (rc == CURLE_OK && !run.error_body_unreadable) fin.data = utf8_lossy(run.error_body);
     return fin;
   }
   if (rc == CURLE_OK) run.parser.finish();
@@ -198,4 +198,4 @@ void start_live_event_reader(LiveEventStream stream, std::shared_ptr<ReaderCensu
   }
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

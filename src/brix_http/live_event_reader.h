@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "base/arg_reader.h"
+#include "base/stop_flag.h"
 #include "brix_http/live_event_outlet.h"
 #include "brix_http/reader_census.h"
-#include "command/arg_reader.h"
-#include "stop_flag.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 struct LiveEventStream {
   std::shared_ptr<LiveEventOutlet> outlet;
@@ -36,4 +36,4 @@ void live_event_reader_loop(const LiveEventStream& stream, LiveEventTimeouts tim
 void start_live_event_reader(LiveEventStream stream, std::shared_ptr<ReaderCensus> census,
                              LiveEventTimeouts timeouts = {});
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

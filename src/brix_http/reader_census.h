@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 class ReaderCensus {
  public:
@@ -53,4 +53,4 @@ class ReaderCensus {
   int live_ = 0;
 };
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -3,23 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-namespace app_lib::brix_http {
+#include "base/ascii.h"
+
+namespace chronodeck::brix_http {
 namespace {
 
 bool is_tchar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  if (is_ascii_alnum(c)) return true;
   return c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
 bool has_line_break_or_nul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
 }
 
 bool page_gives(const TextMap& headers, std::string_view name) {
@@ -66,4 +61,4 @@ std::vector<std::string> curl_header_lines(const TextMap& headers, const HeaderP
   return lines;
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 // An HTTP token (RFC 9110): one or more of the letters, digits and !#$%&'*+-.^_`|~.
 bool is_http_token(std::string_view text);
@@ -31,4 +31,4 @@ struct HeaderPolicy {
 // since "Name:" would delete the header), with the policy's additions.
 std::vector<std::string> curl_header_lines(const TextMap& headers, const HeaderPolicy& policy);
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -1,6 +1,6 @@
 #include "brix_http/response_head.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 void ResponseHead::take_line(std::string_view line) {
   if (complete_) return;  // trailers of a chunked body
@@ -19,4 +19,4 @@ void ResponseHead::take_line(std::string_view line) {
   if ((line == "\r\n" || line == "\n") && status_ >= 200) complete_ = true;
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 class ResponseHead {
  public:
@@ -18,4 +18,4 @@ class ResponseHead {
   bool complete_ = false;
 };
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

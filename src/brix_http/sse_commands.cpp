@@ -1,10 +1,10 @@
 #include "brix_http/sse_commands.h"
 
+#include "base/arg_reader.h"
 #include "brix_http/live_event_reader.h"
 #include "brix_http/sse_state.h"
-#include "command/arg_reader.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 CommandOutcome sse_open_command(CommandEnv& env, const Json& json) {
   ArgReader args("sse_open", json);
@@ -32,4 +32,4 @@ CommandOutcome sse_close_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::null();
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

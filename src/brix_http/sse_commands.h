@@ -1,9 +1,9 @@
 #pragma once
+#include "base/command_outcome.h"
+#include "base/json.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
-#include "command/json.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 // `sse_open` {id, url, headers} -> null at once; the stream is read on a thread
 // of its own and reported through `brix-sse` events. Main thread.
@@ -12,4 +12,4 @@ CommandOutcome sse_open_command(CommandEnv& env, const Json& args);
 // `sse_close` {id} -> null, also for an id that is not registered. Main thread.
 CommandOutcome sse_close_command(CommandEnv& env, const Json& args);
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -1,6 +1,6 @@
 #include "brix_http/sse_state.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 std::shared_ptr<LiveEventOutlet> SseState::outlet_for(platform::Host& host) {
   std::lock_guard lock(mutex_);
@@ -23,4 +23,4 @@ void SseState::stop_all(std::chrono::milliseconds grace) {
   if (outlet) outlet->detach();
 }
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -7,16 +7,16 @@
 #include <memory>
 #include <mutex>
 
-#include "brix_http/guarded_map.h"
+#include "base/guarded_map.h"
+#include "base/stop_flag.h"
 #include "brix_http/live_event_outlet.h"
 #include "brix_http/reader_census.h"
-#include "stop_flag.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 class Host;
 }
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 
 struct SseState {
   // Stream id to the flag its reader watches. `sse_open` inserts, `sse_close`
@@ -41,4 +41,4 @@ struct SseState {
   std::shared_ptr<ReaderCensus> census_ = std::make_shared<ReaderCensus>();
 };
 
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -4,7 +4,7 @@
 // objects (which lock themselves) and `host.post_to_main`.
 #include <string>
 
-namespace app_lib {
+namespace chronodeck {
 namespace platform {
 class Host;
 class SecretStore;
@@ -21,4 +21,4 @@ struct CommandEnv {
   platform::SecretStore& secrets;
 };
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -10,10 +10,10 @@
 #include "system/system_commands.h"
 #include "windows/window_commands.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
-constexpr std::array<CommandSpec, 33> kCommands = {{
+constexpr std::array<CommandEntry, 33> kCommands = {{
     {"quit_app", Runs::Sync, quit_app_command},
     {"open_request", Runs::Sync, open_request_command},
     {"open_external", Runs::Sync, open_external_command},
@@ -51,11 +51,11 @@ constexpr std::array<CommandSpec, 33> kCommands = {{
 
 }  // namespace
 
-const CommandSpec* find_command(std::string_view name) {
+const CommandEntry* find_command(std::string_view name) {
   for (const auto& spec : kCommands) {
     if (spec.name == name) return &spec;
   }
   return nullptr;
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -3,22 +3,22 @@
 // The dispatcher is derived from this one table.
 #include <string_view>
 
+#include "base/command_outcome.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 enum class Runs { Sync, Async };
 
 using CommandBody = CommandOutcome (*)(CommandEnv& env, const Json& args);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   Runs runs;
   CommandBody body;
 };
 
 // Exact, case-sensitive match; nullptr when the name is not a command.
-const CommandSpec* find_command(std::string_view name);
+const CommandEntry* find_command(std::string_view name);
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -7,11 +7,11 @@
 #include "log/log.h"
 #include "platform/host.h"
 
-namespace app_lib {
+namespace chronodeck {
 
-CommandOutcome run_body_guarded(CommandBody body, CommandEnv& env, const Json& args) noexcept {
+CommandOutcome run_guarded(const std::function<CommandOutcome()>& body) noexcept {
   try {
-    return body(env, args);
+    return body();
   } catch (const std::exception& e) {
     return CommandOutcome::error(std::string("internal error: ") + e.what());
   } catch (...) {
@@ -19,27 +19,31 @@ CommandOutcome run_body_guarded(CommandBody body, CommandEnv& env, const Json& a
   }
 }
 
+void run_guarded_on_worker_pool(platform::Host& host, std::function<CommandOutcome()> body, Reply reply) {
+  auto shared_reply = std::make_shared<Reply>(std::move(reply));
+  host.run_blocking([&host, body = std::move(body), shared_reply]() {
+    auto outcome = std::make_shared<CommandOutcome>(run_guarded(body));
+    host.post_to_main([shared_reply, outcome]() { (*shared_reply)(*outcome); });
+  });
+}
+
 void Dispatcher::dispatch(const std::string& caller, const std::string& name, const Json& args, Reply reply) {
   if (name.rfind("plugin:", 0) == 0) {
     framework_.invoke(caller, name, args, std::move(reply));
     return;
   }
-  const CommandSpec* spec = find_command(name);
-  if (!spec) {
+  const CommandEntry* entry = find_command(name);
+  if (!entry) {
     reply(CommandOutcome::error("Command " + name + " not found"));
     return;
   }
-  if (spec->runs == Runs::Sync) {
-    reply(run_body_guarded(spec->body, env_, args));
+  if (entry->runs == Runs::Sync) {
+    reply(run_guarded([&] { return entry->body(env_, args); }));
     return;
   }
   // Asynchronous: the body blocks on the worker pool; the answer comes back on the main thread.
-  CommandEnv* env = &env_;
-  auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  env_.host.run_blocking([env, body = spec->body, args, shared_reply]() {
-    auto outcome = std::make_shared<CommandOutcome>(run_body_guarded(body, *env, args));
-    env->host.post_to_main([shared_reply, outcome]() { (*shared_reply)(*outcome); });
-  });
+  run_guarded_on_worker_pool(
+      env_.host, [env = &env_, body = entry->body, args] { return body(*env, args); }, std::move(reply));
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -5,14 +5,17 @@
 #include <functional>
 #include <string>
 
+#include "base/command_outcome.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
 #include "command/command_table.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 namespace framework {
 class FrameworkCommands;
+}
+namespace platform {
+class Host;
 }
 
 // Called once, on the main thread.
@@ -30,7 +33,11 @@ class Dispatcher {
   framework::FrameworkCommands& framework_;
 };
 
-// Runs a body and turns anything it throws into an error text.
-CommandOutcome run_body_guarded(CommandBody body, CommandEnv& env, const Json& args) noexcept;
+// Runs a command body, the program's own or a framework one, and turns
+// anything it throws into an error text: the one guard every body runs in.
+CommandOutcome run_guarded(const std::function<CommandOutcome()>& body) noexcept;
 
-}  // namespace app_lib
+// Runs `body` in that guard on the worker pool and answers on the main thread.
+void run_guarded_on_worker_pool(platform::Host& host, std::function<CommandOutcome()> body, Reply reply);
+
+}  // namespace chronodeck

@@ -7,9 +7,9 @@
 
 #include <cerrno>
 
-#include "shell/os_error.h"
+#include "base/os_error.h"
 
-namespace app_lib::files {
+namespace chronodeck::files {
 
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
   std::string temp = (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX")).string();
@@ -41,4 +41,4 @@ std::optional<std::string> replace_file(const std::filesystem::path& target, std
   return std::nullopt;
 }
 
-}  // namespace app_lib::files
+}  // namespace chronodeck::files

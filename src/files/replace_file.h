@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace app_lib::files {
+namespace chronodeck::files {
 
 // An error text ("<system message> (os error <code>)") when it failed; the
 // target is then as it was and no temporary file is left.
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode);
 
-}  // namespace app_lib::files
+}  // namespace chronodeck::files

@@ -2,7 +2,7 @@
 
 #include <brotli/decode.h>
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 
 std::string asset_key_for_path(std::string_view path) {
   const auto cut = path.find_first_of("?#");
@@ -41,4 +41,4 @@ std::optional<Asset> AssetProvider::get(std::string_view key) const {
   return std::nullopt;
 }
 
-}  // namespace app_lib::framework
+}  // namespace chronodeck::framework

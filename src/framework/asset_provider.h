@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 
 struct EmbeddedAsset {
   const char* key;  // begins with "/"
@@ -39,4 +39,4 @@ class AssetProvider {
 std::string asset_key_for_path(std::string_view path);
 std::string mime_type_for(std::string_view key);
 
-}  // namespace app_lib::framework
+}  // namespace chronodeck::framework

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 
 class EventHub {
  public:
@@ -37,4 +37,4 @@ class EventHub {
   std::map<std::string, std::set<std::string>> listeners_;  // event -> labels
 };
 
-}  // namespace app_lib::framework
+}  // namespace chronodeck::framework

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <memory>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
+#include "base/ascii.h"
 #include "framework/event_hub.h"
 #include "log/log.h"
 #include "platform/host.h"
-#include "text/utf8_text.h"
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::framework";
@@ -18,8 +18,7 @@ constexpr const char* kTarget = "chronodeck::framework";
 bool is_valid_event_name(const std::string& name) {
   if (name.empty() || name.size() > 128) return false;
   for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                    c == '/' || c == ':' || c == '_';
+    const bool ok = is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -64,19 +63,6 @@ void FrameworkCommands::add_blocking(const std::string& identifier, Handler hand
   handlers_[identifier] = Entry{std::move(handler), true};
 }
 
-namespace {
-CommandOutcome run_guarded(const FrameworkCommands::Handler& handler, const std::string& caller,
-                           const Json& args) noexcept {
-  try {
-    return handler(caller, args);
-  } catch (const std::exception& e) {
-    return CommandOutcome::error(std::string("internal error: ") + e.what());
-  } catch (...) {
-    return CommandOutcome::error("internal error");
-  }
-}
-}  // namespace
-
 void FrameworkCommands::invoke(const std::string& caller, const std::string& identifier, const Json& args,
                                Reply reply) {
   if (!context_.permissions || !config::is_command_allowed(*context_.permissions, identifier)) {
@@ -89,15 +75,12 @@ void FrameworkCommands::invoke(const std::string& caller, const std::string& ide
     return;
   }
   if (!it->second.blocking) {
-    reply(run_guarded(it->second.handler, caller, args));
+    const Handler& handler = it->second.handler;
+    reply(run_guarded([&] { return handler(caller, args); }));
     return;
   }
-  auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  platform::Host* host = &host_;
-  host_.run_blocking([host, handler = it->second.handler, caller, args, shared_reply]() {
-    auto outcome = std::make_shared<CommandOutcome>(run_guarded(handler, caller, args));
-    host->post_to_main([shared_reply, outcome]() { (*shared_reply)(*outcome); });
-  });
+  run_guarded_on_worker_pool(
+      host_, [handler = it->second.handler, caller, args] { return handler(caller, args); }, std::move(reply));
 }
 
 void FrameworkCommands::add_event_commands() {
@@ -290,7 +273,7 @@ void FrameworkCommands::add_app_commands() {
     ArgReader r("plugin:opener|open_url", args);
     auto url = r.text("url");
     if (r.failed()) return CommandOutcome::error(r.error());
-    if (text::has_ascii_control(*url) || !config::opener_allows(*context_.permissions, *url)) {
+    if (has_ascii_control(*url) || !config::opener_allows(*context_.permissions, *url)) {
       log::warn(kTarget, "opener refused an address outside its scope");
       return CommandOutcome::error("Not allowed to open this url");
     }
@@ -299,4 +282,4 @@ void FrameworkCommands::add_app_commands() {
   });
 }
 
-}  // namespace app_lib::framework
+}  // namespace chronodeck::framework

@@ -6,15 +6,15 @@
 #include <map>
 #include <string>
 
-#include "command/command_outcome.h"
+#include "base/command_outcome.h"
 #include "command/dispatcher.h"
 #include "config/app_config.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 class Host;
 }
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 
 class FrameworkCommands {
  public:
@@ -46,4 +46,4 @@ class FrameworkCommands {
   std::map<std::string, Entry, std::less<>> handlers_;
 };
 
-}  // namespace app_lib::framework
+}  // namespace chronodeck::framework

@@ -8,7 +8,7 @@
 #include "log/log_file.h"
 #include "log/log_line.h"
 
-namespace app_lib::log {
+namespace chronodeck::log {
 namespace {
 
 struct Sink {
@@ -66,4 +66,4 @@ void close_log_file() {
   s.file.reset();
 }
 
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app_lib::log {
+namespace chronodeck::log {
 
 enum class Level { Trace = 1, Debug = 2, Info = 3, Warn = 4, Error = 5 };
 
@@ -31,4 +31,4 @@ std::optional<std::string> open_log_file(const std::filesystem::path& folder);
 // Stops writing to the file; records go to standard output only again.
 void close_log_file();
 
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

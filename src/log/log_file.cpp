@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/os_error.h"
 #include "log/log_line.h"
-#include "shell/os_error.h"
 
-namespace app_lib::log {
+namespace chronodeck::log {
 namespace {
 
 constexpr mode_t kPrivateFile = 0600;
@@ -210,4 +210,4 @@ std::optional<std::string> RotatingLogFile::remove_old_rotated(std::size_t keep)
   return std::nullopt;
 }
 
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

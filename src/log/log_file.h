@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace app_lib::log {
+namespace chronodeck::log {
 
 class RotatingLogFile {
  public:
@@ -66,4 +66,4 @@ class RotatingLogFile {
 // exists as a real folder of this user's, is made user-only.
 std::optional<std::string> create_private_folders(const std::filesystem::path& folder);
 
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace app_lib::log {
+namespace chronodeck::log {
 namespace {
 
 struct UtcFields {
@@ -91,4 +91,4 @@ std::string rotation_stamp(std::chrono::system_clock::time_point when) {
   return std::string(stamp, static_cast<size_t>(n));
 }
 
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

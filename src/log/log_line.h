@@ -8,7 +8,7 @@
 
 #include "log/log.h"
 
-namespace app_lib::log {
+namespace chronodeck::log {
 
 // "ERROR", "WARN" or "INFO"; nothing for Debug and Trace, which are never recorded.
 std::optional<std::string_view> level_name(Level level);
@@ -21,4 +21,4 @@ std::string format_line(std::chrono::system_clock::time_point when, std::string_
 // "YYYY-MM-DD_HH-MM-SS" in UTC: the time part of a rotated file's name.
 std::string rotation_stamp(std::chrono::system_clock::time_point when);
 
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

@@ -1,6 +1,6 @@
 #include "oauth/completion_page.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 const std::string& completion_page() {
   static const std::string page =
@@ -16,4 +16,4 @@ std::string completion_reply() {
          "\r\nConnection: close\r\n\r\n" + page;
 }
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 // The page the browser shows once the redirect has reached us (264 bytes).
 const std::string& completion_page();
@@ -9,4 +9,4 @@ const std::string& completion_page();
 // The whole answer to the redirect request: head and page.
 std::string completion_reply();
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

@@ -11,11 +11,12 @@
 #include <cerrno>
 #include <thread>
 
+#include "base/os_error.h"
+#include "base/utf8_text.h"
 #include "oauth/completion_page.h"
 #include "oauth/redirect_request_line.h"
-#include "text/utf8_text.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -136,7 +137,7 @@ std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, S
   auto line = read_first_line(connection.get(), cancel, deadline, limits);
   if (line.index() == 1) return std::get<1>(std::move(line));
   const std::string& first_line = std::get<0>(line);
-  if (!text::is_valid_utf8(first_line)) return std::string("stream did not contain valid UTF-8");
+  if (!is_valid_utf8(first_line)) return std::string("stream did not contain valid UTF-8");
 
   std::string target = request_target_of(first_line);
   send_all_ignoring_failure(connection.get(), completion_reply());
@@ -144,4 +145,4 @@ std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, S
   return RedirectTarget{std::move(target)};
 }
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

@@ -8,10 +8,10 @@
 #include <string>
 #include <variant>
 
-#include "oauth/socket_support.h"
-#include "stop_flag.h"
+#include "base/stop_flag.h"
+#include "base/unique_fd.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 struct BoundListener {
   UniqueFd socket;
@@ -43,4 +43,4 @@ struct RedirectTarget {
 std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, StopFlag cancel,
                                                             RedirectWaitLimits limits = {});
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

@@ -2,11 +2,11 @@
 
 #include <variant>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 #include "oauth/loopback_listener.h"
 #include "oauth/oauth_state.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 CommandOutcome oauth_listen_command(CommandEnv& env, const Json&) {
   auto bound = bind_loopback_listener();
@@ -45,4 +45,4 @@ CommandOutcome oauth_cancel_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::null();
 }
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

@@ -1,9 +1,9 @@
 #pragma once
+#include "base/command_outcome.h"
+#include "base/json.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
-#include "command/json.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 // `oauth_listen` {} -> the port of a new loopback listener. Main thread.
 CommandOutcome oauth_listen_command(CommandEnv& env, const Json& args);
@@ -15,4 +15,4 @@ CommandOutcome oauth_redirect_command(CommandEnv& env, const Json& args);
 // `oauth_cancel` {port} -> null; ends a pending wait. Main thread.
 CommandOutcome oauth_cancel_command(CommandEnv& env, const Json& args);
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

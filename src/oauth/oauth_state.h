@@ -3,16 +3,16 @@
 // and the cancel flag of every port, each map behind its own mutex.
 #include <cstdint>
 
-#include "brix_http/guarded_map.h"
-#include "oauth/socket_support.h"
-#include "stop_flag.h"
+#include "base/guarded_map.h"
+#include "base/stop_flag.h"
+#include "base/unique_fd.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 struct OauthState {
   // `oauth_listen` inserts; `oauth_redirect` takes the listener out to wait
   // on it; `oauth_cancel` takes it out and closes it.
-  GuardedMap<std::uint16_t, oauth::UniqueFd> listeners;
+  GuardedMap<std::uint16_t, UniqueFd> listeners;
   // `oauth_listen` inserts; `oauth_cancel` sets the flag and leaves it;
   // `oauth_redirect` removes it when its wait is over.
   GuardedMap<std::uint16_t, StopFlag> cancel_flags;
@@ -22,4 +22,4 @@ struct OauthState {
   void cancel_all();
 };
 
-}  // namespace app_lib
+}  // namespace chronodeck

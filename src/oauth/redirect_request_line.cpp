@@ -1,12 +1,12 @@
 #include "oauth/redirect_request_line.h"
 
-#include "text/utf8_text.h"
+#include "base/utf8_text.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 std::string request_target_of(std::string_view line) {
-  const auto pieces = text::split_unicode_white_space(line);
+  const auto pieces = split_unicode_white_space(line);
   return pieces.size() >= 2 ? std::string(pieces[1]) : std::string();
 }
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 
 // The request target of the first line of an HTTP request ("GET /callback?code=x
 // HTTP/1.1" gives "/callback?code=x"): the second piece between runs of
@@ -10,4 +10,4 @@ namespace app_lib::oauth {
 // UTF-8. Path and query are not examined: the page checks them.
 std::string request_target_of(std::string_view line);
 
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

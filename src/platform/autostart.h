@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 class AutostartEntry {
  public:
@@ -29,4 +29,4 @@ class AutostartEntry {
   std::string program_path_;
 };
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 class EventHub;
 }
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 // [left, top, width, height] in physical pixels; all zeros when unknown.
 using WorkArea = std::array<std::int32_t, 4>;
@@ -136,4 +136,4 @@ class Host {
 std::optional<std::filesystem::path> local_data_dir(std::string_view identifier);
 std::optional<std::filesystem::path> roaming_data_dir(std::string_view identifier);
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

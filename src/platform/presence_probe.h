@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 class PresenceProbe {
  public:
@@ -36,4 +36,4 @@ struct PresenceProbeSources {
 // call it on the main thread.
 std::unique_ptr<PresenceProbe> make_system_presence_probe(const PresenceProbeSources& sources = {});
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 // The full path of the running program file. Read once and then remembered:
 // an installed update replaces the file, after which the system reports the
@@ -24,4 +24,4 @@ int run_and_wait(const std::vector<std::string>& argv);
 // that failed, with the error text.
 std::string replace_process(const std::filesystem::path& program, const std::vector<std::string>& args);
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

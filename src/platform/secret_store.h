@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 // Overwrites `size` bytes at `data` with zeros in a way the compiler keeps.
 inline void wipe_bytes(void* data, std::size_t size) {
@@ -80,4 +80,4 @@ class SecretStore {
 // The store of the desktop session (Secret Service on Linux).
 std::unique_ptr<SecretStore> make_system_secret_store();
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 // Called on the main thread (from the GLib main loop) for each second launch.
 using SecondLaunchHandler =
@@ -76,4 +76,4 @@ std::optional<ucred> socket_peer(int fd);
 // Whether a peer may hand over to us, or receive our hand-off: same user only.
 bool is_trusted_peer(const ucred& peer, uid_t self);
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

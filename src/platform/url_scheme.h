@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 struct UrlSchemeSetup {
   // The file system root the entry is installed under ("/" except in tests).
@@ -40,4 +40,4 @@ SchemeRegistration register_url_scheme(const UrlSchemeSetup& setup, const std::s
 // Whether the installed entry claims the scheme and starts this program file.
 bool is_url_scheme_registered(const UrlSchemeSetup& setup, const std::string& program_path);
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -13,7 +13,7 @@
 #include "platform/presence_probe.h"
 #include "presence/presence_round.h"
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 
 constexpr const char* kTarget = "chronodeck::presence";
 
@@ -98,4 +98,4 @@ void PresenceMonitor::stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

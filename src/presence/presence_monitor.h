@@ -8,12 +8,12 @@
 #include <string>
 #include <thread>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 class Host;
 class PresenceProbe;
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 
 inline constexpr std::chrono::milliseconds kPresenceRoundPeriod{1000};
 
@@ -46,4 +46,4 @@ class PresenceMonitor {
   bool started_ = false;
 };
 
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

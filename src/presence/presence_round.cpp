@@ -2,7 +2,7 @@
 
 #include "platform/presence_probe.h"
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 
 PresenceRound presence_round(const PresenceState& previous, const PresenceReadings& readings) {
   PresenceRound round;
@@ -40,4 +40,4 @@ PresenceReadings read_presence(platform::PresenceProbe& probe) {
   return readings;
 }
 
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

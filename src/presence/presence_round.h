@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 class PresenceProbe;
 }
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 
 inline constexpr const char* kIdleSecsEvent = "idle-secs";
 inline constexpr const char* kAwaySecsEvent = "away-secs";
@@ -53,4 +53,4 @@ PresenceRound presence_round(const PresenceState& previous, const PresenceReadin
 // gives an unknown reading.
 PresenceReadings read_presence(platform::PresenceProbe& probe);
 
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

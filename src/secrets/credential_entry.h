@@ -13,7 +13,7 @@
 
 #include "platform/secret_store.h"
 
-namespace app_lib::secrets {
+namespace chronodeck::secrets {
 
 inline constexpr const char* kCredentialService = "Chronodeck";
 inline constexpr const char* kCredentialComment = "Chronodeck credential store 1";
@@ -44,4 +44,4 @@ std::optional<std::string> decode_secret(const platform::SecretBytes& secret);
 // The rejection text of a store error.
 std::string store_error_text(const platform::SecretStoreError& error);
 
-}  // namespace app_lib::secrets
+}  // namespace chronodeck::secrets

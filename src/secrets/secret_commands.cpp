@@ -2,11 +2,11 @@
 
 #include <variant>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 #include "platform/secret_store.h"
 #include "secrets/credential_entry.h"
 
-namespace app_lib::secrets {
+namespace chronodeck::secrets {
 
 CommandOutcome secret_get_command(CommandEnv& env, const Json& json) {
   ArgReader args("secret_get", json);
@@ -57,4 +57,4 @@ CommandOutcome secret_delete_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::null();
 }
 
-}  // namespace app_lib::secrets
+}  // namespace chronodeck::secrets

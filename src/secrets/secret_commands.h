@@ -1,9 +1,9 @@
 #pragma once
+#include "base/command_outcome.h"
+#include "base/json.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
-#include "command/json.h"
 
-namespace app_lib::secrets {
+namespace chronodeck::secrets {
 
 // `secret_get` {key} -> the stored text, or null when there is no entry.
 CommandOutcome secret_get_command(CommandEnv& env, const Json& args);
@@ -12,4 +12,4 @@ CommandOutcome secret_set_command(CommandEnv& env, const Json& args);
 // `secret_delete` {key} -> null, also when there was no entry.
 CommandOutcome secret_delete_command(CommandEnv& env, const Json& args);
 
-}  // namespace app_lib::secrets
+}  // namespace chronodeck::secrets

@@ -2,35 +2,23 @@
 
 #include <utility>
 
+#include "base/ascii.h"
+#include "base/utf8_text.h"
 #include "log/log.h"
-#include "text/utf8_text.h"
 
-namespace app_lib::shell {
-namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
-}  // namespace
+namespace chronodeck::shell {
+namespace {}  // namespace
 
 std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes) {
   // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
   const auto colon = arg.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !ascii_alpha(arg[0])) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || !is_ascii_alpha(arg[0])) return std::nullopt;
   const auto scheme = arg.substr(0, colon);
   for (char c : scheme)
-    if (!ascii_alpha(c) && !ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
 
   bool known = false;
-  for (const auto& s : schemes) known = known || equal_ignoring_case(scheme, s);
+  for (const auto& s : schemes) known = known || equals_ignoring_ascii_case(scheme, s);
   if (!known) return std::nullopt;
 
   const auto rest = arg.substr(colon + 1);
@@ -38,11 +26,11 @@ std::optional<std::string> parse_deep_link(std::string_view arg, const std::vect
     const auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u == 0x7F) return std::nullopt;
   }
-  if (!text::is_valid_utf8(rest)) return std::nullopt;
+  if (!is_valid_utf8(rest)) return std::nullopt;
 
   std::string url;
   url.reserve(arg.size());
-  for (char c : scheme) url.push_back(ascii_lower(c));
+  url.append(ascii_lower(scheme));
   url.push_back(':');
   url.append(rest);
   return url;
@@ -70,4 +58,4 @@ std::optional<std::string> DeepLinks::current() const {
   return current_;
 }
 
-}  // namespace app_lib::shell
+}  // namespace chronodeck::shell

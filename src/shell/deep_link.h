@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app_lib::shell {
+namespace chronodeck::shell {
 
 // `arg` as a URL of one of `schemes`, its scheme written in lower case; nothing
 // when it is no such URL. The scheme is compared without regard to case; the
@@ -31,4 +31,4 @@ class DeepLinks {
   std::optional<std::string> current_;
 };
 
-}  // namespace app_lib::shell
+}  // namespace chronodeck::shell

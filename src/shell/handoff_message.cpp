@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "text/utf8_text.h"
+#include "base/utf8_text.h"
 
-namespace app_lib::shell {
+namespace chronodeck::shell {
 namespace {
 
 void put_u32(std::string& out, std::uint32_t v) {
@@ -40,7 +40,7 @@ HandoffError error(std::string what) { return HandoffError{"unreadable hand-off 
 
 std::string encode_handoff(const Handoff& handoff) {
   std::string out;
-  put_u32(out, kHandoffTag);
+  put_u32(out, kHandoffMessageTag);
   put_u32(out, kHandoffVersion);
   put_u32(out, static_cast<std::uint32_t>(1 + handoff.args.size()));
   auto put_field = [&out](const std::string& field) {
@@ -58,7 +58,7 @@ std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes) {
   Reader in(bytes);
   const auto tag = in.u32();
   if (!tag) return error("truncated header");
-  if (*tag != kHandoffTag) return error("unknown tag " + std::to_string(*tag));
+  if (*tag != kHandoffMessageTag) return error("unknown tag " + std::to_string(*tag));
   const auto version = in.u32();
   if (!version) return error("truncated header");
   if (*version != kHandoffVersion) return error("unsupported version " + std::to_string(*version));
@@ -76,7 +76,7 @@ std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes) {
     if (!length) return error("truncated field list");
     const auto field = in.bytes(*length);
     if (!field) return error("truncated field " + std::to_string(i));
-    if (field->find('\0') != std::string_view::npos || !text::is_valid_utf8(*field))
+    if (field->find('\0') != std::string_view::npos || !is_valid_utf8(*field))
       return error("field " + std::to_string(i) + " is not NUL-free UTF-8");
     if (i == 0) {
       handoff.working_folder = std::string(*field);
@@ -90,4 +90,4 @@ std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes) {
   return handoff;
 }
 
-}  // namespace app_lib::shell
+}  // namespace chronodeck::shell

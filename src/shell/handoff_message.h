@@ -14,9 +14,11 @@
 #include <variant>
 #include <vector>
 
-namespace app_lib::shell {
+namespace chronodeck::shell {
 
-inline constexpr std::uint32_t kHandoffTag = 1542;
+// Marks a message as a hand-off; the number every release has used, so
+// launches of different builds still understand each other.
+inline constexpr std::uint32_t kHandoffMessageTag = 1542;
 inline constexpr std::uint32_t kHandoffVersion = 1;
 // A command line never comes near this; anything longer is refused unread.
 inline constexpr std::size_t kMaxHandoffBytes = 1 << 20;
@@ -39,4 +41,4 @@ std::string encode_handoff(const Handoff& handoff);
 // field, more than kMaxHandoffBytes in all.
 std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes);
 
-}  // namespace app_lib::shell
+}  // namespace chronodeck::shell

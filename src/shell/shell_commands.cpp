@@ -4,25 +4,19 @@
 #include <filesystem>
 #include <string>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
+#include "base/ascii.h"
 #include "config/app_config.h"
 #include "log/log.h"
 #include "log/log_file.h"
 #include "platform/host.h"
 #include "shell/state_file.h"
-#include "text/utf8_text.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::shell";
 constexpr const char* kUnknownPath = "unknown path";
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-  return out;
-}
 
 // The text up to the first zero character, as the message box would show it.
 std::string up_to_nul(const std::string& s) { return s.substr(0, s.find('\0')); }
@@ -32,14 +26,13 @@ std::string up_to_nul(const std::string& s) { return s.substr(0, s.find('\0')); 
 bool is_task_number(std::string_view tno) {
   if (tno.empty()) return false;
   for (char c : tno) {
-    const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
+    if (!is_ascii_alnum(c)) return false;
   }
   return true;
 }
 
 bool is_openable_external_url(std::string_view url) {
-  if (text::has_ascii_control(url)) return false;
+  if (has_ascii_control(url)) return false;
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string scheme = ascii_lower(url.substr(0, colon));
@@ -49,10 +42,12 @@ bool is_openable_external_url(std::string_view url) {
 }
 
 CommandOutcome quit_app_command(CommandEnv& env, const Json&) {
-  if (!env.host.request_exit(0)) {
-    log::error(kTarget, "failed to exit: the event loop is not running");
-    std::exit(0);
-  }
+  // The loop ends on its next turn, after this answer has gone out; the
+  // program then shuts down in its usual order.
+  platform::Host& host = env.host;
+  host.post_to_main([&host] {
+    if (!host.request_exit(0)) log::error(kTarget, "failed to exit: the event loop is not running");
+  });
   return CommandOutcome::null();
 }
 
@@ -125,4 +120,4 @@ CommandOutcome show_error_dialog_command(CommandEnv& env, const Json& args) {
   return CommandOutcome::null();
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -1,9 +1,9 @@
 #pragma once
 // Commands that hand things to the desktop shell or touch the program's own files.
+#include "base/command_outcome.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 CommandOutcome quit_app_command(CommandEnv& env, const Json& args);
 CommandOutcome open_request_command(CommandEnv& env, const Json& args);
@@ -18,4 +18,4 @@ bool is_task_number(std::string_view tno);
 // Only web, mail and telephone addresses are handed to the shell.
 bool is_openable_external_url(std::string_view url);
 
-}  // namespace app_lib
+}  // namespace chronodeck

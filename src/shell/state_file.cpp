@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/os_error.h"
-#include "text/utf8_text.h"
+#include "base/os_error.h"
+#include "base/utf8_text.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 constexpr const char* kStateName = "state.json";
@@ -73,7 +73,7 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
     }
   }
   ::close(fd);
-  if (!text::is_valid_utf8(content)) return StateFileError{"stream did not contain valid UTF-8"};
+  if (!is_valid_utf8(content)) return StateFileError{"stream did not contain valid UTF-8"};
   return std::optional<std::string>{std::move(content)};
 }
 
@@ -110,4 +110,4 @@ std::optional<StateFileError> write_state_file(const std::filesystem::path& fold
   return std::nullopt;
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

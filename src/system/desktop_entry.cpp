@@ -1,8 +1,8 @@
 #include "system/desktop_entry.h"
 
-#include "text/utf8_text.h"
+#include "base/utf8_text.h"
 
-namespace app_lib::system {
+namespace chronodeck::system {
 namespace {
 
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
@@ -42,7 +42,7 @@ std::optional<std::string> unescape_string_value(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> exec_argument(std::string_view path) {
-  if (path.empty() || !text::is_valid_utf8(path)) return std::nullopt;
+  if (path.empty() || !is_valid_utf8(path)) return std::nullopt;
   std::string quoted = "\"";
   for (char c : path) {
     if (is_control(static_cast<unsigned char>(c))) return std::nullopt;
@@ -116,4 +116,4 @@ std::optional<std::string> desktop_entry_value(std::string_view file_text, std::
   return std::nullopt;
 }
 
-}  // namespace app_lib::system
+}  // namespace chronodeck::system

@@ -1,8 +1,8 @@
 #include "system/scheme_registration_file.h"
 
-#include "text/utf8_text.h"
+#include "base/utf8_text.h"
 
-namespace app_lib::system {
+namespace chronodeck::system {
 namespace {
 
 void put_unit(std::string& out, char16_t unit) {
@@ -53,7 +53,7 @@ std::string escape_registry_path(std::string_view program_path) {
 }
 
 std::string scheme_registration_text(std::string_view program_path) {
-  const std::string path = escape_registry_path(text::utf8_lossy(program_path));
+  const std::string path = escape_registry_path(utf8_lossy(program_path));
   const char* const crlf = "\r\n";
   std::string t;
   t += std::string("Windows Registry Editor Version 5.00") + crlf;
@@ -76,4 +76,4 @@ std::string scheme_registration_file(std::string_view program_path) {
   return out;
 }
 
-}  // namespace app_lib::system
+}  // namespace chronodeck::system

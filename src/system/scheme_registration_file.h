@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace app_lib::system {
+namespace chronodeck::system {
 
 // Every backslash doubled, then every quotation mark preceded by a backslash.
 std::string escape_registry_path(std::string_view program_path);
@@ -18,4 +18,4 @@ std::string scheme_registration_text(std::string_view program_path);
 // ill-formed UTF-8 sequence becomes U+FFFD).
 std::string scheme_registration_file(std::string_view program_path);
 
-}  // namespace app_lib::system
+}  // namespace chronodeck::system

@@ -8,7 +8,7 @@
 #include "platform/process.h"
 #include "platform/url_scheme.h"
 
-namespace app_lib::system {
+namespace chronodeck::system {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::system";
@@ -65,4 +65,4 @@ void add_autostart_commands(framework::FrameworkCommands& commands) {
   });
 }
 
-}  // namespace app_lib::system
+}  // namespace chronodeck::system

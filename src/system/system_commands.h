@@ -1,14 +1,14 @@
 #pragma once
 // The program as a desktop citizen: the machine-wide URL-scheme registration
 // (own commands) and the start with the desktop session (framework commands).
+#include "base/command_outcome.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
 
-namespace app_lib::framework {
+namespace chronodeck::framework {
 class FrameworkCommands;
 }
 
-namespace app_lib::system {
+namespace chronodeck::system {
 
 // Blocking (it waits for the administrator's answer): listed as asynchronous.
 CommandOutcome register_url_scheme_command(CommandEnv& env, const Json& args);
@@ -17,4 +17,4 @@ CommandOutcome is_url_scheme_registered_command(CommandEnv& env, const Json& arg
 // "plugin:autostart|is_enabled", "enable" and "disable" for the user's entry.
 void add_autostart_commands(framework::FrameworkCommands& commands);
 
-}  // namespace app_lib::system
+}  // namespace chronodeck::system

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
 constexpr std::string_view kUntrustedPrefix = "untrusted comment:";
@@ -118,4 +118,4 @@ std::optional<std::string> verify_minisign(std::string_view data, std::string_vi
   return std::nullopt;
 }
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-namespace app_lib::update {
+namespace chronodeck::update {
 
 struct MinisignPublicKey {
   std::array<std::uint8_t, 8> key_id{};
@@ -37,4 +37,4 @@ inline constexpr const char* kKeyMismatch = "the update was signed with another 
 inline constexpr const char* kBadSignature = "the update's signature does not match its content";
 inline constexpr const char* kBadGlobalSignature = "the update's trusted comment is not signed by the trusted key";
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

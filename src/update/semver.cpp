@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
 bool all_digits(std::string_view s) {
@@ -84,4 +84,4 @@ int compare_semver(const Semver& a, const Semver& b) {
   return cmp(a.prerelease.size(), b.prerelease.size());
 }
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

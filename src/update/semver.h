@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app_lib::update {
+namespace chronodeck::update {
 
 struct Semver {
   unsigned long long major = 0, minor = 0, patch = 0;
@@ -19,4 +19,4 @@ std::optional<Semver> parse_semver(std::string_view text);
 // Negative when a precedes b, 0 when they are equal in precedence, positive otherwise.
 int compare_semver(const Semver& a, const Semver& b);
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
 std::string text_field(const Json& j, const char* key) {
@@ -45,4 +45,4 @@ std::string url_origin(std::string_view url) {
   return lower + "://" + authority;
 }
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

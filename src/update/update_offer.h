@@ -5,9 +5,9 @@
 #include <string_view>
 #include <variant>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::update {
+namespace chronodeck::update {
 
 struct UpdateOffer {
   std::string version;
@@ -25,4 +25,4 @@ std::variant<UpdateOffer, std::string> parse_update_offer(std::string_view body)
 // with the default port written out; empty when the URL is not one.
 std::string url_origin(std::string_view url);
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

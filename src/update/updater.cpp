@@ -4,14 +4,14 @@
 
 #include <cerrno>
 
+#include "base/os_error.h"
 #include "brix_http/curl_support.h"
 #include "brix_http/request_headers.h"
 #include "files/replace_file.h"
-#include "shell/os_error.h"
 #include "update/minisign.h"
 #include "update/semver.h"
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
 struct Fetched {
@@ -134,4 +134,4 @@ std::optional<std::string> Updater::install(const VerifiedPackage& package) cons
   return files::replace_file(config_.executable, package.bytes, st.st_mode & 07777);
 }
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

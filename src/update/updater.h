@@ -10,10 +10,10 @@
 #include <string>
 #include <variant>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 #include "update/update_offer.h"
 
-namespace app_lib::update {
+namespace chronodeck::update {
 
 struct UpdaterConfig {
   // "<server>/api/ext/v1/app/update/{{target}}/{{arch}}/{{current_version}}"
@@ -60,4 +60,4 @@ class Updater {
 
 inline constexpr std::size_t kMaxPackageBytes = 512u * 1024u * 1024u;
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

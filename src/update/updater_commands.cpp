@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <variant>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 #include "config/app_config.h"
 #include "config/build_settings.h"
 #include "framework/framework_commands.h"
 #include "log/log.h"
 #include "platform/process.h"
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::updater";
@@ -168,4 +168,4 @@ void UpdaterCommands::add_to(framework::FrameworkCommands& commands) {
                         });
 }
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

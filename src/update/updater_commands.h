@@ -10,14 +10,14 @@
 
 #include "update/updater.h"
 
-namespace app_lib::config {
+namespace chronodeck::config {
 struct AppContext;
 }
-namespace app_lib::framework {
+namespace chronodeck::framework {
 class FrameworkCommands;
 }
 
-namespace app_lib::update {
+namespace chronodeck::update {
 
 // The updater settings of this program: the compiled endpoint and key, the
 // running version and program file. In test builds the environment may name
@@ -51,4 +51,4 @@ class UpdaterCommands {
   std::uint32_t next_rid_ = 1;
 };
 
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

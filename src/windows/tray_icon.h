@@ -3,6 +3,6 @@
 // (drawn by tools/tray_icon/draw_tray_icon.py).
 #include <span>
 
-namespace app_lib {
+namespace chronodeck {
 std::span<const unsigned char> tray_icon_png();
 }

@@ -1,9 +1,9 @@
 #include "windows/window_commands.h"
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 #include "platform/host.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 using platform::Window;
@@ -89,4 +89,4 @@ CommandOutcome show_settings_command(CommandEnv& env, const Json&) {
 }
 CommandOutcome hide_settings_command(CommandEnv& env, const Json&) { return hide(env, "settings"); }
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -1,10 +1,10 @@
 #pragma once
 // Native commands whose bodies are plain window operations. Each looks its
 // window up by label, does nothing when it is missing and ignores failures.
+#include "base/command_outcome.h"
 #include "command/command_env.h"
-#include "command/command_outcome.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 CommandOutcome show_panel_command(CommandEnv& env, const Json& args);
 CommandOutcome hide_panel_command(CommandEnv& env, const Json& args);
@@ -22,4 +22,4 @@ CommandOutcome hide_update_command(CommandEnv& env, const Json& args);
 CommandOutcome show_settings_command(CommandEnv& env, const Json& args);
 CommandOutcome hide_settings_command(CommandEnv& env, const Json& args);
 
-}  // namespace app_lib
+}  // namespace chronodeck

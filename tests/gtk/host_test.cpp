@@ -4,18 +4,18 @@
 
 #include "live_program.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::invoke_from_page;
-using testing::run_in_page;
-using testing::spin_for;
-using testing::spin_until;
+using test_support::invoke_from_page;
+using test_support::run_in_page;
+using test_support::spin_for;
+using test_support::spin_until;
 
 class HostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { program_ = testing::LiveProgram::start("host-test"); }
+  static void SetUpTestSuite() { program_ = test_support::LiveProgram::start("host-test"); }
   static void TearDownTestSuite() { program_.reset(); }
   void SetUp() override {
     if (!program_) GTEST_SKIP() << "no X display (run under Xvfb)";
@@ -23,7 +23,7 @@ class HostTest : public ::testing::Test {
   }
   static WebKitWebView* view(const char* label) { return program_->view(label); }
 
-  static inline std::unique_ptr<testing::LiveProgram> program_;
+  static inline std::unique_ptr<test_support::LiveProgram> program_;
   platform::gtk::GtkHost* host_ = nullptr;
 };
 
@@ -136,9 +136,9 @@ TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 // Mirrors stop following the state while their window is hidden; that relies on
@@ -156,9 +156,9 @@ TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 // Defined last, so it runs last: it ends the shared web process on purpose.
@@ -177,4 +177,4 @@ TEST_F(HostTest, PagesComeBackAfterTheWebProcessEnds) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

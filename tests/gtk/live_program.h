@@ -17,7 +17,7 @@
 #include "platform/secret_store.h"
 #include "presence/presence_monitor.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 class LiveProgram {
  public:
@@ -79,4 +79,4 @@ class LiveProgram {
   bool keep_data_ = false;
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 // Iterates the main loop until `done` is true or `timeout` passes. True when done.
 inline bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -79,4 +79,4 @@ inline Json invoke_from_page(WebKitWebView* view, const std::string& cmd, const 
   return Json::parse(*text);
 }
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

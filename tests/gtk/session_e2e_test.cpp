@@ -12,14 +12,14 @@
 #include "live_program.h"
 #include "log/log.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::invoke_from_page;
-using testing::LiveProgram;
-using testing::run_in_page;
-using testing::spin_until;
+using test_support::invoke_from_page;
+using test_support::LiveProgram;
+using test_support::run_in_page;
+using test_support::spin_until;
 
 // The port the test build's page talks to (the default BRIX_URL).
 constexpr const char* kStandinPort = "7311";
@@ -202,4 +202,4 @@ TEST(SessionEndToEnd, PageStorageSurvivesARestart) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 struct ArgCase {
@@ -71,4 +71,4 @@ TEST(ArgReader, HeaderMapKeepsThePagesOrder) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

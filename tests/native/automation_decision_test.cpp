@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 TEST(AutomationDecision, NeedsTheArgumentAndTheInspectorAddressAndALoopbackServer) {
@@ -51,4 +51,4 @@ TEST(AutomationDecision, NeedsTheArgumentAndTheInspectorAddressAndALoopbackServe
 }
 
 }  // namespace
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -20,11 +20,11 @@
 #include "system/desktop_entry.h"
 #include "system/system_commands.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 std::string read(const fs::path& p) {
   std::ifstream in(p);
@@ -92,7 +92,7 @@ TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
   const std::string saved_value = saved ? saved : "";
   ::setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
 
-  testing::FakeHost host;
+  test_support::FakeHost host;
   auto context = config::build_app_context();
   framework::FrameworkCommands commands(host, context);
   system::add_autostart_commands(commands);
@@ -129,4 +129,4 @@ TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

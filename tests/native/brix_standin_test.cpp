@@ -15,7 +15,7 @@
 #include "support/standin_process.h"
 #include "support/unreachable_secret_store.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,13 +45,13 @@ class BrixStandinTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  testing::StandinProcess standin_;
+  test_support::StandinProcess standin_;
   std::string http_;
   std::string https_;
-  testing::FakeHost host;
+  test_support::FakeHost host;
   OauthState oauth;
   SseState sse;
-  testing::UnreachableSecretStore secrets;
+  test_support::UnreachableSecretStore secrets;
   CommandEnv env{host, oauth, sse, secrets};
 };
 
@@ -107,4 +107,4 @@ TEST_F(BrixStandinTest, AnExpiredTokenEndsTheStreamWithTheServersAnswer) {
 }
 
 }  // namespace
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -5,7 +5,7 @@
 #include "config/app_config.h"
 #include "windows/overlay_setup.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 TEST(AppContext, IdentityPolicyAndWindowTable) {
@@ -66,4 +66,4 @@ TEST(OverlayPlacement, CentredXNeverNegative) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::shell {
+namespace chronodeck::shell {
 namespace {
 
 const std::vector<std::string> kSchemes = {"chronodeck"};
@@ -60,4 +60,4 @@ TEST(DeepLink, EverySchemeOfTheConfigurationCounts) {
 }
 
 }  // namespace
-}  // namespace app_lib::shell
+}  // namespace chronodeck::shell

@@ -10,10 +10,10 @@
 #include "support/temp_dir.h"
 #include "system/desktop_entry.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
-using testing::TempDir;
+using test_support::TempDir;
 
 TEST(DesktopEntry, ProgramPathsRoundTripThroughExec) {
   const char* const paths[] = {
@@ -80,4 +80,4 @@ TEST(DesktopEntry, TheDesktopLauncherStartsTheWrittenProgram) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -18,10 +18,10 @@
 #include "support/temp_dir.h"
 #include "support/unreachable_secret_store.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
-using testing::FakeHost;
+using test_support::FakeHost;
 
 struct Answer {
   bool done = false;
@@ -62,7 +62,7 @@ class DispatcherTest : public ::testing::Test {
   config::AppContext context_;
   OauthState oauth_;
   brix_http::SseState sse_;
-  testing::UnreachableSecretStore secrets_;
+  test_support::UnreachableSecretStore secrets_;
   CommandEnv env_;
   framework::FrameworkCommands framework_;
   Dispatcher dispatcher_;
@@ -108,7 +108,7 @@ TEST_F(DispatcherTest, WindowCommandsDoTheirOperationsInOrder) {
       {"show_settings", "settings", {"show", "unminimize", "focus"}},
   };
   for (const auto& c : cases) {
-    auto* w = static_cast<testing::FakeWindow*>(host_.window(c.label));
+    auto* w = static_cast<test_support::FakeWindow*>(host_.window(c.label));
     w->ops.clear();
     auto a = call(c.command, Json::object());
     EXPECT_EQ(a->value, nullptr) << c.command;
@@ -137,6 +137,8 @@ TEST_F(DispatcherTest, OpenCommandsHandOnlySafeAddressesToTheShell) {
 
 TEST_F(DispatcherTest, QuitAndMessageBox) {
   EXPECT_EQ(call("quit_app", Json::object())->value, nullptr);
+  EXPECT_TRUE(host_.exit_requests.empty()) << "the loop is asked to end only after the answer";
+  host_.drain();
   EXPECT_EQ(host_.exit_requests, std::vector<int>{0});
   auto box = call("show_error_dialog", Json{{"title", "T"}, {"message", std::string("before\0after", 12)}});
   EXPECT_EQ(box->value, nullptr);
@@ -148,7 +150,7 @@ TEST_F(DispatcherTest, QuitAndMessageBox) {
 }
 
 TEST_F(DispatcherTest, OpenLogMakesAMissingLogFolderUserOnlyInsideAnOpenParent) {
-  testing::TempDir home("chronodeck-open-log");
+  test_support::TempDir home("chronodeck-open-log");
   const auto parent = home.path / "cz.quorvex.chronodeck";
   std::filesystem::create_directories(parent);
   std::filesystem::permissions(parent, std::filesystem::perms(0755));
@@ -159,6 +161,17 @@ TEST_F(DispatcherTest, OpenLogMakesAMissingLogFolderUserOnlyInsideAnOpenParent) 
   struct stat st {};
   ASSERT_EQ(::stat((parent / "logs").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(DispatcherTest, AnythingABodyThrowsIsAnsweredAsAnError) {
+  // A framework body as well as the program's own: each runs in the one guard.
+  framework_.add("plugin:deep-link|get_current",
+                 [](const std::string&, const Json&) -> CommandOutcome { throw std::runtime_error("boom"); });
+  EXPECT_EQ(call("plugin:deep-link|get_current", Json::object())->value, "internal error: boom");
+  framework_.add("plugin:deep-link|get_current", [](const std::string&, const Json&) -> CommandOutcome { throw 42; });
+  auto odd = call("plugin:deep-link|get_current", Json::object());
+  EXPECT_TRUE(odd->done);
+  EXPECT_EQ(odd->value, "internal error");
 }
 
 TEST_F(DispatcherTest, StateFileThroughTheCommands) {
@@ -177,7 +190,7 @@ TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
   EXPECT_EQ(call("plugin:process|exit", Json::object())->ok, false);
   EXPECT_EQ(call("plugin:window|set_resizable", Json{{"label", "main"}, {"value", true}})->ok, false);
   EXPECT_EQ(call("plugin:app|version", Json::object())->value, "3.1.0");
-  auto* main = static_cast<testing::FakeWindow*>(host_.window("main"));
+  auto* main = static_cast<test_support::FakeWindow*>(host_.window("main"));
   main->ops.clear();
   call("plugin:window|set_position", Json{{"label", "main"}, {"value", {{"type", "physical"}, {"x", 10}, {"y", 20}}}});
   call("plugin:window|set_size",
@@ -205,4 +218,4 @@ TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

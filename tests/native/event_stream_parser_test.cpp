@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 using State = EventStreamParser::State;
@@ -134,4 +134,4 @@ TEST(EventStreamParser, ByDefaultALineMayHoldOneMebibyte) {
 }
 
 }  // namespace
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

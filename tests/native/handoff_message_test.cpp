@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::shell {
+namespace chronodeck::shell {
 namespace {
 
 using namespace std::string_literals;
@@ -97,4 +97,4 @@ TEST(HandoffMessage, GarbledBytesNeverCrashTheDecoder) {
 }
 
 }  // namespace
-}  // namespace app_lib::shell
+}  // namespace chronodeck::shell

@@ -13,11 +13,11 @@
 #include "support/scripted_server.h"
 #include "support/unreachable_secret_store.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
-using testing::ScriptedServer;
-using testing::ServerConnection;
+using test_support::ScriptedServer;
+using test_support::ServerConnection;
 using namespace std::chrono_literals;
 
 std::string reply(std::string_view status_line, std::string_view body, std::string_view extra_headers = "") {
@@ -255,10 +255,10 @@ TEST(HttpExchange, NoAnswerGivesTheClientsText) {
 }
 
 TEST(HttpRequestCommand, AnswersStatusThenBodyAndReadsItsArgumentsInOrder) {
-  testing::FakeHost host;
+  test_support::FakeHost host;
   OauthState oauth;
   SseState sse;
-  testing::UnreachableSecretStore secrets;
+  test_support::UnreachableSecretStore secrets;
   CommandEnv env{host, oauth, sse, secrets};
   ScriptedServer server = answering(reply("HTTP/1.1 201 Created", "made"));
 
@@ -274,4 +274,4 @@ TEST(HttpRequestCommand, AnswersStatusThenBodyAndReadsItsArgumentsInOrder) {
 }
 
 }  // namespace
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -11,7 +11,7 @@
 
 #include "support/fake_host.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
 using namespace std::chrono_literals;
@@ -41,7 +41,7 @@ bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 }
 
 TEST(LiveEventOutlet, AReaderWaitsWhileTheQueueIsFullAndEverythingArrivesInOrder) {
-  testing::FakeHost host;
+  test_support::FakeHost host;
   auto outlet = std::make_shared<LiveEventOutlet>(host);
   constexpr int kEvents = 2'000;
   std::atomic<int> sent = 0;
@@ -70,7 +70,7 @@ TEST(LiveEventOutlet, AReaderWaitsWhileTheQueueIsFullAndEverythingArrivesInOrder
 }
 
 TEST(LiveEventOutlet, AWaitingEventOfTheSameNameTakesTheLatestButReadyAndTheFinalMessageStay) {
-  testing::FakeHost host;
+  test_support::FakeHost host;
   auto outlet = std::make_shared<LiveEventOutlet>(host);
   outlet->send(event_message(1, "ready", "{}"));
   outlet->send(event_message(1, "ready", "{}"));
@@ -93,7 +93,7 @@ TEST(LiveEventOutlet, AWaitingEventOfTheSameNameTakesTheLatestButReadyAndTheFina
 }
 
 TEST(LiveEventOutlet, AWaitingReaderLeavesWhenStoppedAndItsFinalMessageStillGetsThrough) {
-  testing::FakeHost host;
+  test_support::FakeHost host;
   auto outlet = std::make_shared<LiveEventOutlet>(host);
   auto stop = make_stop_flag();
   std::atomic<bool> done = false;
@@ -112,4 +112,4 @@ TEST(LiveEventOutlet, AWaitingReaderLeavesWhenStoppedAndItsFinalMessageStillGets
 }
 
 }  // namespace
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

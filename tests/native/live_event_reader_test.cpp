@@ -13,11 +13,11 @@
 #include "support/scripted_server.h"
 #include "support/unreachable_secret_store.h"
 
-namespace app_lib::brix_http {
+namespace chronodeck::brix_http {
 namespace {
 
-using testing::ScriptedServer;
-using testing::ServerConnection;
+using test_support::ScriptedServer;
+using test_support::ServerConnection;
 using namespace std::chrono_literals;
 
 const std::string kStreamHead = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n\r\n";
@@ -68,10 +68,10 @@ class LiveEventReaderTest : public ::testing::Test {
 
   void TearDown() override { sse.stop_all(5s); }
 
-  testing::FakeHost host;
+  test_support::FakeHost host;
   OauthState oauth;
   SseState sse;
-  testing::UnreachableSecretStore secrets;
+  test_support::UnreachableSecretStore secrets;
   CommandEnv env{host, oauth, sse, secrets};
 };
 
@@ -259,9 +259,9 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
     c.hold_open();
   });
   SseState sse;
-  auto host = std::make_unique<testing::FakeHost>();
+  auto host = std::make_unique<test_support::FakeHost>();
   OauthState oauth;
-  testing::UnreachableSecretStore secrets;
+  test_support::UnreachableSecretStore secrets;
   {
     CommandEnv env{*host, oauth, sse, secrets};
     for (std::uint32_t id : {1u, 2u}) {
@@ -277,11 +277,11 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
   EXPECT_TRUE(sse.census()->wait_until_empty(5s));
 
   // After shutdown no reader starts.
-  testing::FakeHost later_host;
+  test_support::FakeHost later_host;
   CommandEnv env{later_host, oauth, sse, secrets};
   ASSERT_TRUE(sse_open_command(env, Json{{"id", 3}, {"url", silent.url("/")}, {"headers", Json::object()}}).ok());
   EXPECT_EQ(sse.census()->live(), 0);
 }
 
 }  // namespace
-}  // namespace app_lib::brix_http
+}  // namespace chronodeck::brix_http

@@ -20,7 +20,7 @@
 
 #include "support/temp_dir.h"
 
-namespace app_lib::log {
+namespace chronodeck::log {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,8 +28,8 @@ using namespace std::chrono;
 
 constexpr std::uint64_t L = 5'000'000;
 
-struct TempDir : testing::TempDir {
-  TempDir() : testing::TempDir("chronodeck-log") {}
+struct TempDir : test_support::TempDir {
+  TempDir() : test_support::TempDir("chronodeck-log") {}
 };
 
 // The rotation time every case sees: 14:05:09 UTC on 3 March 2026.
@@ -163,7 +163,7 @@ mode_t mode_of(const fs::path& p) {
   return st.st_mode & 07777;
 }
 
-using testing::UmaskScope;
+using test_support::UmaskScope;
 
 TEST(RotatingLogFile, FoldersAndFilesAreUserOnlyWhateverTheUmask) {
   UmaskScope permissive(0);
@@ -255,4 +255,4 @@ TEST(RotatingLogFile, ARecordTheDiskTookInPartIsCutBackSoTheNextStartsItsOwnLine
 }
 
 }  // namespace
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

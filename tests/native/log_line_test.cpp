@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace app_lib::log {
+namespace chronodeck::log {
 namespace {
 
 using namespace std::chrono;
@@ -27,8 +27,8 @@ TEST(LogLine, DateTimeTargetLevelThenMessageInUtc) {
     std::string_view level, target, message, expected;
   };
   const Case cases[] = {
-      {utc(2026, 3, 3, 14, 5, 9), "INFO", "app_lib::shell", "started",
-       "[2026-03-03][14:05:09][app_lib::shell][INFO] started\n"},
+      {utc(2026, 3, 3, 14, 5, 9), "INFO", "chronodeck::shell", "started",
+       "[2026-03-03][14:05:09][chronodeck::shell][INFO] started\n"},
       // Zero padding everywhere, midnight as 00.
       {utc(2001, 1, 2, 0, 4, 5), "WARN", "t", "x", "[2001-01-02][00:04:05][t][WARN] x\n"},
       // A forwarded stack stays one line: its line breaks are written as escapes.
@@ -57,4 +57,4 @@ TEST(LogLine, RotationStampIsUtcWithHyphens) {
 }
 
 }  // namespace
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

@@ -11,14 +11,14 @@
 #include "log/log.h"
 #include "support/temp_dir.h"
 
-namespace app_lib::log {
+namespace chronodeck::log {
 namespace {
 
 namespace fs = std::filesystem;
 
 // The log file is closed before its folder goes.
-struct TempDir : testing::TempDir {
-  TempDir() : testing::TempDir("chronodeck-sink") {}
+struct TempDir : test_support::TempDir {
+  TempDir() : test_support::TempDir("chronodeck-sink") {}
   ~TempDir() { close_log_file(); }
 };
 
@@ -125,4 +125,4 @@ TEST(LogSink, RecordsFromManyThreadsNeverInterleave) {
 }
 
 }  // namespace
-}  // namespace app_lib::log
+}  // namespace chronodeck::log

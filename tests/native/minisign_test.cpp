@@ -10,11 +10,11 @@
 #include "update/minisign.h"
 #include "update/semver.h"
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
-using testing::MinisignKey;
-using testing::TempDir;
+using test_support::MinisignKey;
+using test_support::TempDir;
 
 class MinisignTest : public ::testing::Test {
  protected:
@@ -24,7 +24,7 @@ class MinisignTest : public ::testing::Test {
   MinisignPublicKey public_key(const MinisignKey& k) {
     return std::get<MinisignPublicKey>(parse_public_key_setting(k.setting()));
   }
-  std::string content() { return testing::read_file(file_); }
+  std::string content() { return test_support::read_file(file_); }
 
   TempDir dir_;
   MinisignKey key_;
@@ -47,14 +47,14 @@ TEST_F(MinisignTest, BadSignaturesAreRefusedWithTheirReason) {
   tampered.back() ^= 1;
 
   // The trusted comment edited after signing (the global signature no longer covers it).
-  std::string file = testing::read_file(file_.string() + ".minisig");
+  std::string file = test_support::read_file(file_.string() + ".minisig");
   file.replace(file.find("trusted comment: test"), 21, "trusted comment: tesT");
-  const std::string edited_comment = testing::base64_of(file);
+  const std::string edited_comment = test_support::base64_of(file);
   // An algorithm minisign does not know: "Ex" in place of "ED".
-  std::string sig_file = testing::read_file(file_.string() + ".minisig");
+  std::string sig_file = test_support::read_file(file_.string() + ".minisig");
   const size_t line = sig_file.find('\n') + 1;
   sig_file.replace(line, 2, "RX");  // base64 "RX.." decodes to "E" and another second byte
-  const std::string unknown = testing::base64_of(sig_file);
+  const std::string unknown = test_support::base64_of(sig_file);
 
   const struct {
     const char* what;
@@ -70,7 +70,7 @@ TEST_F(MinisignTest, BadSignaturesAreRefusedWithTheirReason) {
       {"unknown algorithm", content(), unknown, public_key(key_), kUnknownAlgorithm},
       {"no signature", content(), "", public_key(key_), kNoSignature},
       {"not base64", content(), "%%%", public_key(key_), kUnreadableSignature},
-      {"not a signature file", content(), testing::base64_of("hello"), public_key(key_), kUnreadableSignature},
+      {"not a signature file", content(), test_support::base64_of("hello"), public_key(key_), kUnreadableSignature},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(verify_minisign(c.data, c.signature, c.key), std::optional<std::string>(c.reason)) << c.what;
@@ -103,4 +103,4 @@ TEST(Semver, PrecedenceOrder) {
 }
 
 }  // namespace
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

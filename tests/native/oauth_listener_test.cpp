@@ -19,7 +19,7 @@
 #include "support/fake_host.h"
 #include "support/unreachable_secret_store.h"
 
-namespace app_lib::oauth {
+namespace chronodeck::oauth {
 namespace {
 
 using namespace std::chrono_literals;
@@ -73,10 +73,10 @@ class OauthListenerTest : public ::testing::Test {
   }
   CommandOutcome cancel(std::uint16_t port) { return oauth_cancel_command(env, Json{{"port", port}}); }
 
-  testing::FakeHost host;
+  test_support::FakeHost host;
   OauthState oauth;
   brix_http::SseState sse;
-  testing::UnreachableSecretStore secrets;
+  test_support::UnreachableSecretStore secrets;
   CommandEnv env{host, oauth, sse, secrets};
 };
 
@@ -232,4 +232,4 @@ TEST(RedirectRequestLine, TheTargetIsTheSecondPieceBetweenWhiteSpace) {
 }
 
 }  // namespace
-}  // namespace app_lib::oauth
+}  // namespace chronodeck::oauth

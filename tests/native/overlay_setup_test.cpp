@@ -4,10 +4,10 @@
 #include "support/fake_host.h"
 #include "windows/overlay_setup.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
-using testing::FakeHost;
+using test_support::FakeHost;
 
 TEST(OverlaySetup, PlacesAtTheTopAndMakesTheStripClickThrough) {
   FakeHost host;
@@ -61,4 +61,4 @@ TEST(EventHub, DeliversOnlyToListeningWindows) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -12,15 +12,15 @@
 #include "support/logind_standin.h"
 #include "support/reporting_child.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
-using app_lib::testing::LogindStandin;
+using chronodeck::test_support::LogindStandin;
 
 class PresenceProbeLogind : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!app_lib::testing::program_exists("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+    if (!chronodeck::test_support::program_exists("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
     logind_ = LogindStandin::start();
     ASSERT_TRUE(logind_) << "the private message bus did not start";
   }
@@ -110,4 +110,4 @@ TEST_F(PresenceProbeLogind, ABusThatGoesAwayCostsTheReadingNotTheProcess) {
 }
 
 }  // namespace
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -14,11 +14,11 @@
 #include "presence/presence_round.h"
 #include "support/fake_host.h"
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 namespace {
 
 using namespace std::chrono_literals;
-using app_lib::testing::FakeHost;
+using chronodeck::test_support::FakeHost;
 
 // What the probe saw, kept apart from the probe because the presence thread
 // destroys the probe.
@@ -148,4 +148,4 @@ TEST(PresenceMonitor, WithoutAProbeStartReportsAndNothingRuns) {
 }
 
 }  // namespace
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

@@ -9,7 +9,7 @@
 #include "platform/presence_probe.h"
 #include "presence/presence_round.h"
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 namespace {
 
 constexpr std::optional<bool> kUnknownAway = std::nullopt;
@@ -147,4 +147,4 @@ TEST(ReadPresence, AThrowingProbeGivesUnknownReadings) {
 }
 
 }  // namespace
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

@@ -16,14 +16,14 @@
 #include "support/fake_host.h"
 #include "support/reporting_child.h"
 
-namespace app_lib::presence {
+namespace chronodeck::presence {
 namespace {
 
 using namespace std::chrono_literals;
-using app_lib::testing::FakeHost;
-using app_lib::testing::program_exists;
-using app_lib::testing::run_program;
-using app_lib::testing::start_private_x_server;
+using chronodeck::test_support::FakeHost;
+using chronodeck::test_support::program_exists;
+using chronodeck::test_support::run_program;
+using chronodeck::test_support::start_private_x_server;
 
 // No logind is reachable at an address nobody listens on: the session counts as present.
 constexpr const char* kNoBus = "unix:path=/nonexistent/chronodeck-test-bus";
@@ -39,7 +39,7 @@ class PresenceOnXvfb : public ::testing::Test {
 
   std::unique_ptr<platform::PresenceProbe> probe() { return platform::make_system_presence_probe({display_, kNoBus}); }
 
-  std::unique_ptr<app_lib::testing::ReportingChild> server_;
+  std::unique_ptr<chronodeck::test_support::ReportingChild> server_;
   std::string display_;
 };
 
@@ -134,4 +134,4 @@ TEST(PresenceProbeWithoutX, NoDisplayGivesNoIdleTime) {
 }
 
 }  // namespace
-}  // namespace app_lib::presence
+}  // namespace chronodeck::presence

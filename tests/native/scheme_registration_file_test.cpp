@@ -3,7 +3,7 @@
 
 #include "system/scheme_registration_file.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 std::string utf16le(std::u16string_view text) {
@@ -48,4 +48,4 @@ TEST(SchemeRegistrationFile, IllFormedBytesBecomeReplacementCharacters) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

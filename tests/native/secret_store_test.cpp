@@ -19,7 +19,7 @@
 #include "support/fake_host.h"
 #include "support/unreachable_secret_store.h"
 
-namespace app_lib::secrets {
+namespace chronodeck::secrets {
 namespace {
 
 const std::string kKey = "chronodeck_test_refresh_token";
@@ -123,7 +123,7 @@ class SecretCommandsTest : public ::testing::Test {
   CommandOutcome remove(const std::string& key) { return secret_delete_command(env, Json{{"key", key}}); }
 
   std::unique_ptr<platform::SecretStore> store = platform::make_system_secret_store();
-  testing::FakeHost host;
+  test_support::FakeHost host;
   OauthState oauth;
   brix_http::SseState sse;
   CommandEnv env{host, oauth, sse, *store};
@@ -203,10 +203,10 @@ TEST_F(SecretCommandsTest, KeysAreSeparateEntries) {
 // These never reach the store: a store that is not there proves it.
 class SecretLimitsTest : public ::testing::Test {
  protected:
-  testing::FakeHost host;
+  test_support::FakeHost host;
   OauthState oauth;
   brix_http::SseState sse;
-  testing::UnreachableSecretStore store;
+  test_support::UnreachableSecretStore store;
   CommandEnv env{host, oauth, sse, store};
 };
 
@@ -244,7 +244,7 @@ TEST(SecretEncoding, Utf16LittleEndianBothWays) {
 // Secret Service connection of this process may already be made.
 TEST(SecretStoreWithoutService, SaysItCannotReachTheStore) {
   if (std::getenv("CHRONODECK_TEST_NO_SESSION_BUS")) {
-    testing::FakeHost host;
+    test_support::FakeHost host;
     OauthState oauth;
     brix_http::SseState sse;
     auto store = platform::make_system_secret_store();
@@ -284,4 +284,4 @@ TEST(SecretStoreWithoutService, SaysItCannotReachTheStore) {
 }
 
 }  // namespace
-}  // namespace app_lib::secrets
+}  // namespace chronodeck::secrets

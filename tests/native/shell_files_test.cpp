@@ -13,7 +13,7 @@
 #include "shell/shell_commands.h"
 #include "shell/state_file.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,4 +156,4 @@ TEST(AssetProvider, DecompressesExactKeysOnly) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

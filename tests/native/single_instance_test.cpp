@@ -24,7 +24,7 @@
 #include "shell/handoff_message.h"
 #include "support/temp_dir.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,8 +32,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kId = "cz.quorvex.chronodeck";
 
-struct TempDir : testing::TempDir {
-  TempDir() : testing::TempDir("cd-si") {}
+struct TempDir : test_support::TempDir {
+  TempDir() : test_support::TempDir("cd-si") {}
   fs::path socket() const { return path / (std::string(kId) + "-sic.sock"); }
   fs::path lock() const { return path / (std::string(kId) + "-sim.lock"); }
 };
@@ -378,7 +378,7 @@ TEST(SingleInstance, OnlyAPeerOfTheSameUserIsTrusted) {
   ::close(pair[1]);
 }
 
-using testing::UmaskScope;
+using test_support::UmaskScope;
 
 TEST(SingleInstance, TheRuntimeFolderMustBeTheUsersAlone) {
   UmaskScope permissive(0);
@@ -470,4 +470,4 @@ TEST(SingleInstance, RuntimeFolderComesFromXdgRuntimeDirOrFallsBackToTmp) {
 }
 
 }  // namespace
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

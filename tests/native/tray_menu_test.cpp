@@ -10,10 +10,10 @@
 #include "windows/tray_icon.h"
 #include "windows/tray_menu.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
-using testing::FakeHost;
+using test_support::FakeHost;
 using Ops = std::vector<std::string>;
 
 TEST(TrayMenu, SixItemsAndTheSeparatorInOrder) {
@@ -139,4 +139,4 @@ TEST(SetupApp, ATrayThatCannotBeBuiltEndsTheSetupWithItsError) {
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

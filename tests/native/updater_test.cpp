@@ -12,13 +12,13 @@
 #include "update/minisign.h"
 #include "update/updater.h"
 
-namespace app_lib::update {
+namespace chronodeck::update {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::MinisignKey;
-using testing::TempDir;
+using test_support::MinisignKey;
+using test_support::TempDir;
 
 constexpr const char* kPath = "/api/ext/v1/app/update/{{target}}/{{arch}}/{{current_version}}";
 
@@ -44,9 +44,9 @@ class UpdaterTest : public ::testing::Test {
 
   // Registers a release whose package is `bytes`, with the given signature file (base64).
   void register_release(const std::string& version, const std::string& bytes, const std::string& signature) {
-    const Json r =
-        standin_.call("POST", "/__standin/update",
-                      Json{{"version", version}, {"package", testing::base64_of(bytes)}, {"signature", signature}});
+    const Json r = standin_.call(
+        "POST", "/__standin/update",
+        Json{{"version", version}, {"package", test_support::base64_of(bytes)}, {"signature", signature}});
     ASSERT_TRUE(r.contains("url")) << r.dump();
   }
   std::string signed_by(const MinisignKey& k, const std::string& bytes, bool legacy = false) {
@@ -62,7 +62,7 @@ class UpdaterTest : public ::testing::Test {
   }
   Json requests(const std::string& path) { return standin_.call("GET", "/__standin/requests?path=" + path); }
 
-  testing::StandinProcess standin_;
+  test_support::StandinProcess standin_;
   TempDir dir_;
   MinisignKey key_;
   MinisignKey other_;
@@ -128,7 +128,7 @@ TEST_F(UpdaterTest, AGoodPackageReplacesTheProgramFileWithExactlyItsBytes) {
     auto package = updater().download(*offer, {{"Authorization", bearer_}});
     ASSERT_TRUE(std::holds_alternative<VerifiedPackage>(package)) << std::get<std::string>(package);
     ASSERT_EQ(updater().install(std::get<VerifiedPackage>(package)), std::nullopt);
-    EXPECT_EQ(testing::read_file(program_), bytes);
+    EXPECT_EQ(test_support::read_file(program_), bytes);
     struct stat st {};
     ASSERT_EQ(::stat(program_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0750u);  // the rights of the file it replaced
@@ -155,7 +155,7 @@ TEST_F(UpdaterTest, BadlySignedPackagesLeaveTheProgramFileUntouched) {
     auto package = updater().download(*offer, {{"Authorization", bearer_}});
     ASSERT_TRUE(std::holds_alternative<std::string>(package)) << c.what;
     EXPECT_EQ(std::get<std::string>(package), c.reason) << c.what;
-    EXPECT_EQ(testing::read_file(program_), "old program");
+    EXPECT_EQ(test_support::read_file(program_), "old program");
   }
 }
 
@@ -169,4 +169,4 @@ TEST_F(UpdaterTest, AnInstallThatCannotWriteFailsWithTheSystemsText) {
 }
 
 }  // namespace
-}  // namespace app_lib::update
+}  // namespace chronodeck::update

@@ -11,11 +11,11 @@
 #include "platform/url_scheme.h"
 #include "support/temp_dir.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using test_support::TempDir;
 
 constexpr const char* kRegistered = "Hotovo — chronodeck:// je teď zaregistrované pro tento počítač.";
 constexpr const char* kRefused = "Registrace se nezdařila (zamítnutá práva správce?).";
@@ -128,4 +128,4 @@ TEST_F(UrlSchemeTest, EntriesThatDoNotClaimTheSchemeOrStartThisProgramAreNotAReg
 }
 
 }  // namespace
-}  // namespace app_lib
+}  // namespace chronodeck

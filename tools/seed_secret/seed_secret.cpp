@@ -12,7 +12,7 @@
 #include "secrets/credential_entry.h"
 
 int main(int argc, char** argv) {
-  using namespace app_lib;
+  using namespace chronodeck;
   const bool remove = argc == 3 && std::string(argv[1]) == "--remove";
   if (argc != 2 && !remove) {
     std::cerr << "usage: seed_secret <key>   (the value comes from standard input)\n"

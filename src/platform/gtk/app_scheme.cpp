@@ -4,7 +4,7 @@
 
 #include "config/app_config.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 struct SchemeData {
@@ -77,4 +77,4 @@ void register_app_scheme(WebKitWebContext* context, const framework::AssetProvid
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

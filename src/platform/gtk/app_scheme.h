@@ -5,9 +5,9 @@
 
 #include "framework/asset_provider.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 // `assets` must outlive the context.
 void register_app_scheme(WebKitWebContext* context, const framework::AssetProvider& assets, const char* csp);
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

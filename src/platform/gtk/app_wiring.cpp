@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 void apply_lean_web_engine_settings() {
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
@@ -20,4 +20,4 @@ void route_commands(GtkHost& host, Application& app) {
   });
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

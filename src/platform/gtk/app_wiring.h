@@ -4,7 +4,7 @@
 #include "app/application.h"
 #include "platform/gtk/gtk_host.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 // Ten small views share one web process; none of them needs GPU paths or the
 // accessibility bus. Each setting keeps a value the user exported. Call before
@@ -14,4 +14,4 @@ void apply_lean_web_engine_settings();
 // Every page command goes to the application's dispatcher and back.
 void route_commands(GtkHost& host, Application& app);
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <regex>
 
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 bool is_loopback_host(const std::string& host) {
@@ -80,4 +80,4 @@ void allow_automation(WebKitWebContext* context, std::function<WebKitWebView*()>
       [](gpointer data, GClosure*) { delete static_cast<Handlers*>(data); }, GConnectFlags{});
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 inline constexpr const char* kAutomationArgument = "--automation";
 // The application name a WebDriver session asks for as `browserName`.
@@ -44,4 +44,4 @@ std::string server_override_script(const std::string& server_url);
 void allow_automation(WebKitWebContext* context, std::function<WebKitWebView*()> initial_view,
                       std::function<void()> on_session_end);
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -1,7 +1,7 @@
 #pragma once
 // The script every page gets before its own scripts run: the command channel
 // (`__CHRONODECK_IPC__`) and the opener's link handling.
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 inline constexpr const char* kBridgeScript = R"JS((() => {
   if (window.__CHRONODECK_IPC__) return;
@@ -38,4 +38,4 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
 inline constexpr const char* kDeliverEventScript =
     "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) ipc.onEvent(e, JSON.parse(p), p);";
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

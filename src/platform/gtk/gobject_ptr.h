@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 template <typename T>
 class GObjectPtr {
@@ -34,4 +34,4 @@ class GObjectPtr {
   T* ptr_ = nullptr;
 };
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -10,7 +10,7 @@
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/main_loop.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::host";
@@ -244,4 +244,4 @@ bool GtkHost::request_exit(int code) {
   return true;
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

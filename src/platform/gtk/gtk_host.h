@@ -16,7 +16,7 @@
 #include "platform/gtk/gtk_window.h"
 #include "platform/host.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 class GtkHost final : public Host {
  public:
@@ -70,4 +70,4 @@ class GtkHost final : public Host {
 // The work area of the display nearest a physical point, [0,0,0,0] when unknown.
 WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& displays, std::int32_t x, std::int32_t y);
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -25,7 +25,7 @@
 #include "presence/presence_monitor.h"
 #include "shell/deep_link.h"
 
-namespace app_lib {
+namespace chronodeck {
 namespace {
 
 constexpr int kFatalExit = 101;
@@ -161,4 +161,4 @@ int run(int argc, char** argv) {
   _exit(host.exit_code());
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

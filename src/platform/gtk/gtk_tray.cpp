@@ -5,7 +5,7 @@
 
 #include "log/log.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::tray";
@@ -128,4 +128,4 @@ gboolean GtkTray::on_check_connected(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -12,7 +12,7 @@
 
 typedef struct _AppIndicator AppIndicator;
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 class GtkTray {
  public:
@@ -37,4 +37,4 @@ class GtkTray {
   bool warned_ = false;
 };
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

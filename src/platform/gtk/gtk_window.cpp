@@ -11,7 +11,7 @@
 #include "platform/gtk/bridge_script.h"
 #include "platform/gtk/window_icon.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::window";
@@ -480,4 +480,4 @@ std::optional<Display> GtkAppWindow::current_display() const {
   return display_of_monitor(gdk_display_get_monitor_at_window(display, gdk));
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

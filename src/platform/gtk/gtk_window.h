@@ -10,7 +10,7 @@
 #include "platform/gtk/automation.h"
 #include "platform/host.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 class GtkAppWindow final : public Window {
  public:
@@ -112,4 +112,4 @@ class GtkAppWindow final : public Window {
 std::vector<Display> all_displays();
 std::optional<Display> display_of_monitor(GdkMonitor* monitor);
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -7,7 +7,7 @@
 
 #include "log/log.h"
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 using Task = std::function<void()>;
@@ -55,4 +55,4 @@ void run_after(unsigned delay_ms, std::function<void()> task) {
 
 void run_blocking(std::function<void()> work) { g_thread_pool_push(pool(), new Task(std::move(work)), nullptr); }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

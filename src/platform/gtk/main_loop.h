@@ -2,7 +2,7 @@
 // The GLib main loop as the event loop, and GLib's thread pool as the blocking pool.
 #include <functional>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 // Any thread: runs `task` on the main thread at the next turn of the loop.
 void post_to_main(std::function<void()> task);
@@ -11,4 +11,4 @@ void run_after(unsigned delay_ms, std::function<void()> task);
 // Any thread: runs `work` on the shared worker pool.
 void run_blocking(std::function<void()> work);
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 namespace {
 
 void rounded_square(cairo_t* cr, double size, double radius) {
@@ -55,4 +55,4 @@ GdkPixbuf* window_icon() {
   return icon;
 }
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

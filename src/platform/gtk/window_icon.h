@@ -3,11 +3,11 @@
 // square with rounded, transparent corners.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-namespace app_lib::platform::gtk {
+namespace chronodeck::platform::gtk {
 
 inline constexpr int kWindowIconSize = 32;
 
 // Drawn once; the pixbuf lives as long as the process.
 GdkPixbuf* window_icon();
 
-}  // namespace app_lib::platform::gtk
+}  // namespace chronodeck::platform::gtk

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/os_error.h"
 #include "files/replace_file.h"
 #include "platform/autostart.h"
-#include "shell/os_error.h"
 #include "system/desktop_entry.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 constexpr const char* kEntryName = "Chronodeck.desktop";
@@ -72,4 +72,4 @@ std::optional<std::string> AutostartEntry::disable() const {
   return std::nullopt;
 }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

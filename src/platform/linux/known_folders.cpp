@@ -3,7 +3,7 @@
 
 #include "platform/host.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 std::optional<std::filesystem::path> xdg_dir(const char* variable, const char* home_relative) {
@@ -27,4 +27,4 @@ std::optional<std::filesystem::path> roaming_data_dir(std::string_view identifie
   return *base / std::string(identifier);
 }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 const SecretSchema* credential_schema() {
@@ -169,4 +169,4 @@ std::optional<SecretStoreError> LibsecretStore::remove(const SecretAddress& addr
 
 std::unique_ptr<SecretStore> make_system_secret_store() { return std::make_unique<LibsecretStore>(); }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

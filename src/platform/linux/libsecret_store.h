@@ -13,7 +13,7 @@
 // Look-up and removal match the schema and `target` only.
 #include "platform/secret_store.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 
 inline constexpr const char* kSecretSchemaName = "cz.quorvex.chronodeck.Credential";
 inline constexpr const char* kSecretServiceAttribute = "service";
@@ -29,4 +29,4 @@ class LibsecretStore final : public SecretStore {
   std::optional<SecretStoreError> remove(const SecretAddress& address) override;
 };
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

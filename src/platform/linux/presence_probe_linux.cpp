@@ -22,7 +22,7 @@
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/presence_probe.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::presence";
@@ -329,4 +329,4 @@ std::unique_ptr<PresenceProbe> make_system_presence_probe(const PresenceProbeSou
   return std::make_unique<SystemPresenceProbe>(std::move(x_display), std::move(bus), std::move(session));
 }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

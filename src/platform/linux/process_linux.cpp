@@ -8,12 +8,12 @@
 #include <mutex>
 #include <optional>
 
+#include "base/os_error.h"
 #include "platform/process.h"
-#include "shell/os_error.h"
 
 extern char** environ;
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 std::vector<char*> c_argv(const std::vector<std::string>& args) {
@@ -61,4 +61,4 @@ std::string replace_process(const std::filesystem::path& program, const std::vec
   return os_error_text(errno);
 }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

@@ -14,11 +14,13 @@
 #include <exception>
 #include <utility>
 
+#include "base/os_error.h"
+#include "base/unique_fd.h"
+#include "base/utf8_text.h"
 #include "log/log.h"
 #include "shell/handoff_message.h"
-#include "shell/os_error.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::single_instance";
@@ -27,33 +29,11 @@ constexpr const char* kTarget = "chronodeck::single_instance";
 // is held in memory.
 constexpr size_t kMaxPendingHandoffs = 8;
 
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept {
-    if (this != &o) {
-      reset();
-      fd_ = std::exchange(o.fd_, -1);
-    }
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() { reset(); }
-
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
+// "-sim" (single-instance mutex) and "-sic" (single-instance receiver) are the
+// names every release has used: a new build's second launch still finds an
+// older running instance.
+constexpr const char* kInstanceLockSuffix = "-sim.lock";
+constexpr const char* kHandoffSocketSuffix = "-sic.sock";
 
 std::string failure(const std::string& what, int err) { return what + ": " + os_error_text(err); }
 
@@ -74,12 +54,7 @@ timeval to_timeval(std::chrono::milliseconds ms) {
 }
 
 // Command lines and folder names are bytes here; the message carries UTF-8.
-std::string valid_utf8(const std::string& bytes) {
-  gchar* made = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out(made);
-  g_free(made);
-  return out;
-}
+std::string valid_utf8(const std::string& bytes) { return utf8_lossy(bytes); }
 
 // Connects to the running instance. Nothing when no instance of this user answers.
 std::optional<UniqueFd> connect_to_receiver(const std::filesystem::path& socket_path, std::chrono::milliseconds timeout,
@@ -375,8 +350,8 @@ SingleInstanceClaim claim_single_instance(const SingleInstanceOptions& options, 
     claim.unsafe_folder = true;
     return claim;
   }
-  const auto lock_path = options.runtime_folder / (options.identifier + "-sim.lock");
-  const auto socket_path = options.runtime_folder / (options.identifier + "-sic.sock");
+  const auto lock_path = options.runtime_folder / (options.identifier + kInstanceLockSuffix);
+  const auto socket_path = options.runtime_folder / (options.identifier + kHandoffSocketSuffix);
 
   UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) {
@@ -417,4 +392,4 @@ SingleInstanceClaim claim_single_instance(const SingleInstanceOptions& options, 
   return claim;
 }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

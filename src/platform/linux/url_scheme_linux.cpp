@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/os_error.h"
 #include "platform/process.h"
 #include "platform/url_scheme.h"
-#include "shell/os_error.h"
 #include "system/desktop_entry.h"
 
-namespace app_lib::platform {
+namespace chronodeck::platform {
 namespace {
 
 constexpr const char* kEntryFolder = "usr/local/share/applications";
@@ -120,4 +120,4 @@ bool is_url_scheme_registered(const UrlSchemeSetup& setup, const std::string& pr
   return program && *program == program_path;
 }
 
-}  // namespace app_lib::platform
+}  // namespace chronodeck::platform

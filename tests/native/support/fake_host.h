@@ -14,7 +14,7 @@
 #include "framework/event_hub.h"
 #include "platform/host.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 class FakeWindow final : public platform::Window {
  public:
@@ -197,4 +197,4 @@ class FakeHost final : public platform::Host {
   std::deque<std::function<void()>> posted_;
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

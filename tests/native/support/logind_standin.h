@@ -17,7 +17,7 @@
 
 #include "support/reporting_child.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 class LogindStandin {
  public:
@@ -213,4 +213,4 @@ class LogindStandin {
   std::vector<std::string> manager_calls_;
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -11,7 +11,7 @@
 
 #include "support/reporting_child.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 inline std::string read_file(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -54,4 +54,4 @@ struct MinisignKey {
   }
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

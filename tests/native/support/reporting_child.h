@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 // Runs `args` (looked up in PATH) with `extra_env` ("NAME=value") added to the
 // environment and waits for it; its exit status, or -1 when it cannot run.
@@ -129,4 +129,4 @@ inline std::unique_ptr<ReportingChild> start_private_x_server(const std::string&
   return ReportingChild::start(args);
 }
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 class ServerConnection {
  public:
@@ -160,4 +160,4 @@ class ScriptedServer {
   std::vector<std::string> requests_;
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <string>
 
+#include "base/json.h"
 #include "brix_http/http_exchange.h"
-#include "command/json.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 class StandinProcess {
  public:
@@ -78,4 +78,4 @@ class StandinProcess {
   std::string ca_file_;
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 struct TempDir {
   std::filesystem::path path;
@@ -33,4 +33,4 @@ struct UmaskScope {
   ~UmaskScope() { ::umask(saved); }
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -3,7 +3,7 @@
 // that do not touch secrets.
 #include "platform/secret_store.h"
 
-namespace app_lib::testing {
+namespace chronodeck::test_support {
 
 class UnreachableSecretStore : public platform::SecretStore {
  public:
@@ -23,4 +23,4 @@ class UnreachableSecretStore : public platform::SecretStore {
   }
 };
 
-}  // namespace app_lib::testing
+}  // namespace chronodeck::test_support

@@ -1,8 +1,8 @@
-#include "command/arg_reader.h"
+#include "base/arg_reader.h"
 
 #include <limits>
 
-namespace app_lib {
+namespace chronodeck {
 
 std::string describe_json_value(const Json& v) {
   switch (v.type()) {
@@ -122,4 +122,4 @@ std::optional<TextMap> ArgReader::text_map(const char* key) {
   return out;
 }
 
-}  // namespace app_lib
+}  // namespace chronodeck

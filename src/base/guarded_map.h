@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace app_lib {
+namespace chronodeck {
 
 template <typename Key, typename Value>
 class GuardedMap {
@@ -66,4 +66,4 @@ class GuardedMap {
   std::map<Key, Value> entries_;
 };
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -3,6 +3,6 @@
 // order in which they were written (header lists, event payloads).
 #include <nlohmann/json.hpp>
 
-namespace app_lib {
+namespace chronodeck {
 using Json = nlohmann::ordered_json;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// An owned file descriptor and the operating system's error texts.
-#include <string>
+// An owned file descriptor: closed when its owner goes.
 
-namespace app_lib::oauth {
+namespace chronodeck {
 
 class UniqueFd {
  public:
@@ -30,7 +29,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// "Connection reset by peer (os error 104)"
-std::string os_error_text(int error_number);
-
-}  // namespace app_lib::oauth
+}  // namespace chronodeck

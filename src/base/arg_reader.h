@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include "command/json.h"
+#include "base/json.h"
 
-namespace app_lib {
+namespace chronodeck {
 
 // Header maps keep the order in which the page wrote them.
 using TextMap = std::vector<std::pair<std::string, std::string>>;
@@ -52,4 +52,4 @@ class ArgReader {
 // "string \"x\"", "integer `42`", "floating point `1.5`", "boolean `true`", "null", "map", "sequence".
 std::string describe_json_value(const Json& v);
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -2,12 +2,12 @@
 // The answer of one native command: a JSON value, or an error text that the page
 // receives as a plain string. Errors travel as values; nothing is thrown across
 // the dispatcher.
-#include "command/json.h"
+#include "base/json.h"
 
 #include <string>
 #include <utility>
 
-namespace app_lib {
+namespace chronodeck {
 
 class CommandOutcome {
  public:
@@ -26,4 +26,4 @@ class CommandOutcome {
   std::string error_;
 };
 
-}  // namespace app_lib
+}  // namespace chronodeck

@@ -1,0 +1,88 @@
+// The one UTF-8 rule of the program: the well-formed sequences of the Unicode
+// standard. Overlong forms, surrogates, values past U+10FFFF and cut-off
+// sequences are ill-formed; each maximal ill-formed subsequence becomes one
+// U+FFFD in lossy text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/ascii.h"
+#include "base/utf8_text.h"
+
+namespace chronodeck {
+namespace {
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+std::string replacements(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += kFffd;
+  return out;
+}
+
+struct Utf8Case {
+  const char* name;
+  std::string bytes;
+  bool valid;
+  std::string lossy;
+};
+
+const std::vector<Utf8Case> kCases = {
+    {"ascii", "abc", true, "abc"},
+    {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+    {"highest scalar value", "\xF4\x8F\xBF\xBF", true, "\xF4\x8F\xBF\xBF"},
+    {"last before the surrogates", "\xED\x9F\xBF", true, "\xED\x9F\xBF"},
+    {"first after the surrogates", "\xEE\x80\x80", true, "\xEE\x80\x80"},
+    {"overlong NUL in two bytes", std::string("\xC0\x80", 2), false, replacements(2)},
+    {"overlong slash in two bytes", "\xC1\xAF", false, replacements(2)},
+    {"overlong in three bytes", "\xE0\x80\xAF", false, replacements(3)},
+    {"overlong in four bytes", "\xF0\x80\x80\xAF", false, replacements(4)},
+    {"high surrogate", "\xED\xA0\x80", false, replacements(3)},
+    {"low surrogate", "\xED\xBF\xBF", false, replacements(3)},
+    {"surrogate pair as two sequences", "\xED\xA0\xBD\xED\xB8\x80", false, replacements(6)},
+    {"past U+10FFFF", "\xF4\x90\x80\x80", false, replacements(4)},
+    {"bytes that never start a sequence", "\xF5\xFF", false, replacements(2)},
+    {"lone continuation byte", "a\x80z", false, "a" + kFffd + "z"},
+    {"cut-off sequence is one replacement", "a\xE2\x82", false, "a" + kFffd},
+    {"cut-off four-byte sequence before ASCII", "\xF0\x9F\x98z", false, kFffd + "z"},
+};
+
+TEST(Utf8Text, WellFormedSequencesOnly) {
+  for (const auto& c : kCases) {
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.name;
+    EXPECT_EQ(utf8_lossy(c.bytes), c.lossy) << c.name;
+  }
+}
+
+TEST(Utf8Text, CodePointsFollowTheLossyRule) {
+  // Decoding code point by code point and encoding again gives the lossy text.
+  for (const auto& c : kCases) {
+    std::string round_trip;
+    for (std::size_t pos = 0; pos < c.bytes.size();) append_utf8(round_trip, next_code_point(c.bytes, pos));
+    EXPECT_EQ(round_trip, utf8_lossy(c.bytes)) << c.name;
+  }
+  std::size_t pos = 0;
+  EXPECT_EQ(next_code_point("\xF0\x9F\x98\x80!", pos), U'\U0001F600');
+  EXPECT_EQ(pos, 4u);
+}
+
+TEST(AsciiCase, OnlyAsciiLettersFoldTogether) {
+  struct Pair {
+    std::string a, b;
+    bool equal;
+  };
+  const std::vector<Pair> pairs = {
+      {"Content-Type", "content-type", true},
+      {"HTTPS", "https", true},
+      {"\xC3\x89", "\xC3\xA9", false},  // É and é: not ASCII
+      {"\xE2\x84\xAA", "k", false},     // Kelvin sign
+      {"[", "{", false},                // differ by the case bit but are not letters
+      {"ab", "abc", false},
+  };
+  for (const auto& p : pairs) EXPECT_EQ(equals_ignoring_ascii_case(p.a, p.b), p.equal) << p.a << " / " << p.b;
+  EXPECT_EQ(ascii_lower("MailTo:ÄB"), "mailto:Äb");
+}
+
+}  // namespace
+}  // namespace chronodeck
