@@ -103,8 +103,24 @@ test('send: a 400 keeps the dialog open with the server text; a double click sen
   // Leave the second row out and type a note with blanks around it.
   await (await element('send', `[data-row="${rows[1]}"] [data-part=include]`)).click();
   await (await element('send', 'textarea')).sendKeys('  Oprava exportu  ');
+  // Drag the first divider and send at once: the owner's held-back edits of
+  // the drag must reach the server before the submission, never after it.
+  await app.run(
+    'send',
+    `const divider = document.querySelector('[data-divider="0"]');
+     const box = divider.getBoundingClientRect();
+     const at = (dx) => ({ clientX: box.x + box.width / 2 + dx, clientY: box.y + box.height / 2, bubbles: true, button: 0 });
+     divider.dispatchEvent(new MouseEvent('mousedown', at(0)));
+     document.dispatchEvent(new MouseEvent('mousemove', at(40)));
+     document.dispatchEvent(new MouseEvent('mouseup', at(40)));`,
+  );
   await app.driver.actions().doubleClick(await element('send', '[data-action=send-finish]')).perform();
   await waitShown('send', false);
+  await new Promise((resolve) => setTimeout(resolve, 600));
+  const order = app.standin
+    .requests({ path: '/api/ext/v1/me/timer/*', method: 'POST', since: seq })
+    .map((r) => (r.path.endsWith('/submit') ? 'submit' : JSON.parse(r.body).command));
+  assert.deepEqual(order, ['submit', 'set_held', 'set_held', 'submit'], 'the refused submission, the drag, the submission');
   const sent = submits(seq);
   assert.equal(sent.length, 2, 'the refused attempt and one submission');
   const body = JSON.parse(sent[1].body);
