@@ -283,6 +283,19 @@ test('dragging the header by its passive texts moves the frameless window; its b
   assert.deepEqual([after?.x, after?.y], [moved.x, moved.y]);
 });
 
+test("the tray's reset of positions brings the hidden main window back at its default size, centred", async () => {
+  const mainWindow = () => app.xWindows().find((w) => w.name.startsWith('Chronodeck 3.1.0'));
+  // Clicked from the page: a driver click waits for a paint a hidden window never makes.
+  await app.run('main', "document.querySelector('[data-hide]').click()");
+  await waitFor(() => !mainWindow().viewable, { message: 'the main window hidden' });
+  await app.invoke('panel', 'plugin:event|emit', { event: 'vx:reset-positions', payload: null });
+  // 900 × 640 centred on the 1920 × 1080 display.
+  await waitFor(() => {
+    const w = mainWindow();
+    return w.viewable && w.x === 510 && w.y === 220 && w.width === 900 && w.height === 640;
+  }, { message: `the main window reset (now ${JSON.stringify(mainWindow())})` });
+});
+
 // Last two: they restart and end the program.
 test("the main window's size and position survive a restart", async () => {
   const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));

@@ -387,6 +387,10 @@ void GtkAppWindow::center_on_display() {
 
 void GtkAppWindow::show() {
   gtk_widget_show(window_);
+  if (position_while_hidden_) {
+    gtk_window_move(GTK_WINDOW(window_), position_while_hidden_->first, position_while_hidden_->second);
+    position_while_hidden_.reset();
+  }
   apply_click_through();
   apply_frame_shape();
 }
@@ -410,7 +414,13 @@ void GtkAppWindow::set_click_through(bool on) {
 void GtkAppWindow::set_title(const std::string& title) { gtk_window_set_title(GTK_WINDOW(window_), title.c_str()); }
 
 void GtkAppWindow::set_position_logical(double x, double y) {
-  gtk_window_move(GTK_WINDOW(window_), static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+  const int left = static_cast<int>(std::lround(x));
+  const int top = static_cast<int>(std::lround(y));
+  gtk_window_move(GTK_WINDOW(window_), left, top);
+  if (gtk_widget_get_visible(window_))
+    position_while_hidden_.reset();
+  else
+    position_while_hidden_ = std::make_pair(left, top);
 }
 
 void GtkAppWindow::set_position_physical(std::int32_t x, std::int32_t y) {

@@ -4,7 +4,9 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "config/window_table.h"
 #include "platform/gtk/automation.h"
@@ -103,6 +105,10 @@ class GtkAppWindow final : public Window {
   WebKitUserContentManager* content_manager_ = nullptr;
   bool always_on_top_ = false;
   bool click_through_ = false;
+  // A move asked for while the window is hidden: the window manager may put a
+  // window it has shown before back where it was, so the move is made again
+  // once the window is shown.
+  std::optional<std::pair<int, int>> position_while_hidden_;
   bool passive_ = false;  // a passive frame: never focus, never the mouse
   int frame_px_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
