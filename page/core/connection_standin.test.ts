@@ -3,56 +3,21 @@
 // played by Node's fetch.
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
-
-const server = vi.hoisted(() => ({ url: '', clientId: '' }));
+import { bridgeToStandin, startStandinForPage, type Standin } from './testing/standin';
 
 vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
-vi.mock('./build_settings', async (importOriginal) => {
-  const original = await importOriginal<typeof import('./build_settings')>();
-  return {
-    ...original,
-    get baseUrl() {
-      return server.url;
-    },
-    get issuer() {
-      return server.url;
-    },
-    get clientId() {
-      return server.clientId;
-    },
-  };
-});
+vi.mock('./build_settings', async (importOriginal) =>
+  (await import('./testing/standin')).settingsAtStandin(await importOriginal<typeof import('./build_settings')>()),
+);
 
 import { auth, brixApi } from './connection';
-
-interface Standin {
-  url: string;
-  clientId: string;
-  requests(filter?: { path?: string; method?: string }): Array<{ path: string; method: string }>;
-  expireTokens(token?: string, options?: { reauth?: boolean }): unknown;
-  close(): Promise<void>;
-}
 
 let brix: Standin;
 const keyring = new Map<string, string>();
 
 beforeAll(async () => {
-  const modulePath: string = '../../tools/brix-standin/index.mjs';
-  const { startStandin } = (await import(/* @vite-ignore */ modulePath)) as {
-    startStandin(options: object): Promise<Standin>;
-  };
-  brix = await startStandin({ https: false, demo: true });
-  server.url = brix.url.replace(/\/+$/, '');
-  server.clientId = brix.clientId;
-
-  fake.on('http_request', async (a) => {
-    const { method, url, headers, body } = a as { method: string; url: string; headers: Record<string, string>; body: string | null };
-    const answer = await fetch(url, { method, headers, body: body ?? undefined });
-    return { status: answer.status, body: await answer.text() };
-  });
-  fake.on('secret_get', (a) => keyring.get(a.key as string) ?? null);
-  fake.on('secret_set', (a) => void keyring.set(a.key as string, a.value as string));
-  fake.on('secret_delete', (a) => void keyring.delete(a.key as string));
+  ({ brix } = await startStandinForPage({ demo: true }));
+  bridgeToStandin(keyring);
   // The browser: follow the authorize URL to the redirect, hand its target to the loopback wait.
   let deliverRedirect: (target: string) => void = () => undefined;
   fake.on('oauth_listen', () => 50555);

@@ -2,58 +2,25 @@
 // server clock correction): what the server answers after the step still
 // reaches the view.
 import { afterAll, beforeAll, expect, it, vi } from 'vitest';
-import { fakePlatform as fake } from './testing/fake_platform';
-
-const server = vi.hoisted(() => ({ url: '', clientId: '' }));
+import { bridgeToStandin, startStandinForPage, type Standin } from './testing/standin';
 
 vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
-vi.mock('./build_settings', async (importOriginal) => {
-  const original = await importOriginal<typeof import('./build_settings')>();
-  return {
-    ...original,
-    get baseUrl() {
-      return server.url;
-    },
-    get clientId() {
-      return server.clientId;
-    },
-  };
-});
+vi.mock('./build_settings', async (importOriginal) =>
+  (await import('./testing/standin')).settingsAtStandin(await importOriginal<typeof import('./build_settings')>()),
+);
 
 import { brixApi } from './connection';
 import { today } from './dates';
 import { createOwner } from './owner';
 import { initialViewState, type ViewState } from './view_state';
 
-interface Standin {
-  url: string;
-  clientId: string;
-  setClockOffset(offsetMs: number): unknown;
-  close(): Promise<void>;
-}
-
 let brix: Standin;
 let demoRefreshToken: string;
 const keyring = new Map<string, string>();
 
 beforeAll(async () => {
-  const modulePath: string = '../../tools/brix-standin/index.mjs';
-  const standin = (await import(/* @vite-ignore */ modulePath)) as {
-    startStandin(options: object): Promise<Standin>;
-    demoRefreshToken: string;
-  };
-  brix = await standin.startStandin({ https: false, demo: true });
-  demoRefreshToken = standin.demoRefreshToken;
-  server.url = brix.url.replace(/\/+$/, '');
-  server.clientId = brix.clientId;
-  fake.on('http_request', async (a) => {
-    const { method, url, headers, body } = a as { method: string; url: string; headers: Record<string, string>; body: string | null };
-    const answer = await fetch(url, { method, headers, body: body ?? undefined });
-    return { status: answer.status, body: await answer.text() };
-  });
-  fake.on('secret_get', (a) => keyring.get(a.key as string) ?? null);
-  fake.on('secret_set', (a) => void keyring.set(a.key as string, a.value as string));
-  fake.on('secret_delete', (a) => void keyring.delete(a.key as string));
+  ({ brix, demoRefreshToken } = await startStandinForPage({ demo: true }));
+  bridgeToStandin(keyring);
 });
 
 afterAll(async () => {

@@ -4,37 +4,15 @@
 // own sign-in over one shared credential store, as in the program.
 import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
-
-const server = vi.hoisted(() => ({ url: '', clientId: '' }));
+import { bridgeToStandin, startStandinForPage, type Standin } from './testing/standin';
 
 vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
-vi.mock('./build_settings', async (importOriginal) => {
-  const original = await importOriginal<typeof import('./build_settings')>();
-  return {
-    ...original,
-    get baseUrl() {
-      return server.url;
-    },
-    get clientId() {
-      return server.clientId;
-    },
-  };
-});
+vi.mock('./build_settings', async (importOriginal) =>
+  (await import('./testing/standin')).settingsAtStandin(await importOriginal<typeof import('./build_settings')>()),
+);
 
 import { createSignIn, registerSignInCalls, type RefreshLock } from './auth';
 import { startLiveEvents } from './live_events';
-
-interface Standin {
-  url: string;
-  clientId: string;
-  requests(filter?: { path?: string }): unknown[];
-  issueTokens(): { refresh_token: string };
-  rotateRefreshTokens(rotate?: boolean): unknown;
-  fail(rule: object): number;
-  setUser(user: object): unknown;
-  reset(options?: { tokens?: boolean }): unknown;
-  close(): Promise<void>;
-}
 
 let brix: Standin;
 const keyring = new Map<string, string>();
@@ -50,13 +28,7 @@ function sharedLock(): RefreshLock {
 }
 
 beforeAll(async () => {
-  const modulePath: string = '../../tools/brix-standin/index.mjs';
-  const { startStandin } = (await import(/* @vite-ignore */ modulePath)) as {
-    startStandin(options: object): Promise<Standin>;
-  };
-  brix = await startStandin({ https: false });
-  server.url = brix.url.replace(/\/+$/, '');
-  server.clientId = brix.clientId;
+  ({ brix } = await startStandinForPage());
 });
 
 afterAll(async () => {
@@ -68,18 +40,7 @@ beforeEach(() => {
   brix.reset({ tokens: true });
   keyring.clear();
   keyring.set('brix_refresh_token', brix.issueTokens().refresh_token);
-  fake.on('http_request', async (a) => {
-    const { method, url, headers, body } = a as { method: string; url: string; headers: Record<string, string>; body: string | null };
-    try {
-      const answer = await fetch(url, { method, headers, body: body ?? undefined });
-      return { status: answer.status, body: await answer.text() };
-    } catch {
-      throw 'spojení přerušeno';
-    }
-  });
-  fake.on('secret_get', (a) => keyring.get(a.key as string) ?? null);
-  fake.on('secret_set', (a) => void keyring.set(a.key as string, a.value as string));
-  fake.on('secret_delete', (a) => void keyring.delete(a.key as string));
+  bridgeToStandin(keyring);
 });
 
 it('two windows refreshing at once with rotating refresh tokens both stay signed in', async () => {
