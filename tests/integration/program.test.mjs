@@ -26,15 +26,19 @@ test('start: only the strip and the hotspot show, on top, the strip sized by its
   const names = visible.map((w) => w.name).sort();
   assert.deepEqual(names, ['Chronodeck', 'hotspot']);
   // The page measures the strip's content and re-places it (the start-up placement used the table's 760 x 24).
+  // Its new size and its new position arrive one after the other: wait for both.
+  const centred = (w) => Math.floor((1920 - w.width) / 2 + 0.5);
   const placed = await waitFor(() => {
     const shown = windowsOf(run.child.pid).filter((w) => w.viewable);
     const strip = shown.find((w) => w.name === 'Chronodeck');
-    return strip && strip.width !== 760 ? { strip, hotspot: shown.find((w) => w.name === 'hotspot') } : null;
+    return strip && strip.width !== 760 && strip.x === centred(strip)
+      ? { strip, hotspot: shown.find((w) => w.name === 'hotspot') }
+      : null;
   });
   assert.ok(placed, 'the strip was not placed by its page');
   const { strip, hotspot } = placed;
   // Centred at the top of a 1920-pixel display (halves round up).
-  assert.equal(strip.x, Math.floor((1920 - strip.width) / 2 + 0.5));
+  assert.equal(strip.x, centred(strip));
   assert.equal(strip.y, 0);
   // The hotspot lies over the strip's time label, along the top edge, 3 pixels high and at least 40 wide.
   assert.equal(hotspot.y, 0);
