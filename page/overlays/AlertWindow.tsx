@@ -2,9 +2,10 @@
 // work area while the timer is stopped and the alert is not snoozed. The
 // window never takes the mouse: the native side keeps it click-through and
 // unfocusable, and the frame itself lets pointer events through.
-import { Fragment, type JSX, type RefObject } from 'preact';
+import { Fragment, type JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { emit, currentWindow, insideFramework, listen } from '../platform';
+import { useSteppedPulse, type Pulse } from '../kit/stepped_pulse';
 import { coverWorkArea } from '../kit/window_geometry';
 import { alertNeedEvent, alertNeedRequestEvent } from './alert_need';
 import { usePlacementEvents } from './placement';
@@ -24,35 +25,8 @@ const edges: readonly Edge[] = [
   ['right', { top: 0, bottom: 0, right: 0, width: 7 }, { top: 7, bottom: 7, right: 7, width: 70, background: glow('to left') }],
 ];
 
-/** One blink: from faint to strong and back, as the style sheet's "redblink". */
-export const blinkCycleMs = 1_050;
-/**
- * Opacity steps per blink. Every step repaints a window as large as the work
- * area, so the blink is stepped rather than animated at the display's frame
- * rate, which kept a core busy for as long as the alert showed.
- */
-export const blinkSteps = 4;
-
-/** The frame's opacity at a time, between 0.15 and 0.95, easing in and out like "redblink". */
-export function blinkOpacity(ms: number): number {
-  const phase = (((ms % blinkCycleMs) + blinkCycleMs) % blinkCycleMs) / blinkCycleMs;
-  return 0.15 + 0.8 * (0.5 - 0.5 * Math.cos(2 * Math.PI * phase));
-}
-
-/** Steps the opacity of the lines inside `ref` through the blink while on. */
-function useBlink(ref: RefObject<HTMLElement>, on: boolean): void {
-  useEffect(() => {
-    if (!on) return;
-    const started = performance.now();
-    const step = () => {
-      const opacity = blinkOpacity(performance.now() - started).toFixed(3);
-      for (const line of ref.current?.querySelectorAll<HTMLElement>('[data-alert-edge]') ?? []) line.style.opacity = opacity;
-    };
-    step();
-    const timer = setInterval(step, blinkCycleMs / blinkSteps);
-    return () => clearInterval(timer);
-  }, [on]);
-}
+/** One blink, from faint to strong and back, as the style sheet's "redblink", in four steps. */
+export const blink: Pulse = { cycleMs: 1_050, from: 0.15, to: 0.95, steps: 4 };
 
 /** How long the alert must stay needed before the frame shows: a quick stop-and-resume never flashes it. */
 export const alertShowDelayMs = 350;
@@ -84,7 +58,7 @@ export function AlertWindow() {
   const neededNow = useRef(needed);
   neededNow.current = needed;
   const frame = useRef<HTMLDivElement>(null);
-  useBlink(frame, needed);
+  useSteppedPulse(frame, needed, blink, '[data-alert-edge]');
 
   useEffect(() => {
     if (!insideFramework) return;
@@ -118,7 +92,7 @@ export function AlertWindow() {
           <div data-alert-glow={edge} style={{ position: 'absolute', pointerEvents: 'none', opacity: glowOpacity, ...glowStyle }} />
           <div
             data-alert-edge={edge}
-            style={{ position: 'absolute', pointerEvents: 'none', background: 'var(--danger)', opacity: 0.15, ...line }}
+            style={{ position: 'absolute', pointerEvents: 'none', background: 'var(--danger)', ...line }}
           />
         </Fragment>
       ))}

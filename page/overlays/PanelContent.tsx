@@ -1,6 +1,7 @@
 // The panel's card: timer status, unlogged totals, the share bar, every
 // unlogged request with its controls, the snooze box and the footer.
 import type { JSX } from 'preact';
+import { useRef } from 'preact/hooks';
 import { snooze, togglePause } from '../core/actions';
 import { formatDuration } from '../core/duration';
 import { activeUnlogged, totalUnlogged } from '../core/selectors';
@@ -8,6 +9,7 @@ import { useSettings } from '../core/settings';
 import { useViewState } from '../core/store';
 import { rowColor } from '../kit/row_color';
 import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
+import { useSteppedPulse, type Pulse } from '../kit/stepped_pulse';
 import { timerStatus } from '../kit/timer_status';
 import { useSignIn } from '../kit/use_sign_in';
 import { WarningCard } from '../kit/WarningCard';
@@ -49,6 +51,9 @@ const footerButton: JSX.CSSProperties = {
   cursor: 'pointer',
 };
 
+/** The running dot's pulse, as the style sheet's "pulse", in four steps. */
+const statusPulse: Pulse = { cycleMs: 1_600, from: 1, to: 0.45, steps: 4 };
+
 /** Each listed row's share of the total in percent (0 when nothing is unlogged). */
 export function rowShares(held: readonly number[], total: number): number[] {
   return held.map((h) => (total > 0 ? (h / total) * 100 : 0));
@@ -64,6 +69,8 @@ export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onToggl
   const listed = state.requests.flatMap((row, index) => (row.status === 'historical' ? [] : [{ row, index }]));
   const shares = rowShares(listed.map(({ row }) => row.held), total);
   const remaining = snoozeRemaining(state.snoozeUntil);
+  const statusDot = useRef<HTMLSpanElement>(null);
+  useSteppedPulse(statusDot, !status.paused, statusPulse);
   let segmentStart = 0;
 
   return (
@@ -115,6 +122,7 @@ export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onToggl
 
       <div data-panel="status" style={{ display: 'flex', alignItems: 'center', gap: 10, paddingRight: 22, marginBottom: 10 }}>
         <span
+          ref={statusDot}
           data-panel="status-dot"
           style={{
             width: 8,
@@ -123,7 +131,7 @@ export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onToggl
             flex: 'none',
             background: status.color,
             boxShadow: `0 0 0 3px ${status.paused ? 'rgba(255,93,93,.2)' : 'var(--accentDim)'}`,
-            animation: status.paused ? undefined : 'pulse 1.6s infinite',
+
           }}
         />
         <span data-panel="status-label" style={{ fontSize: 11, fontWeight: 600, color: status.color, letterSpacing: '.02em' }}>

@@ -54,7 +54,8 @@ import { updateSettings } from '../core/settings';
 import { initialViewState, viewStore, type ViewState } from '../core/store';
 import type { RequestRow } from '../core/timer_types';
 import { rowColor } from '../kit/row_color';
-import { AlertWindow, blinkCycleMs, blinkOpacity } from './AlertWindow';
+import { pulseOpacity } from '../kit/stepped_pulse';
+import { AlertWindow, blink } from './AlertWindow';
 import { PanelWindow } from './PanelWindow';
 import { boxSizeChange } from './placement';
 import { StripWindow } from './StripWindow';
@@ -330,7 +331,7 @@ describe('alert', () => {
     expect(host.log).toEqual(['window hide']);
     await vi.advanceTimersByTimeAsync(1);
     expect([geometry.log, host.log]).toEqual([['coverWorkArea'], ['window hide', 'window show']]);
-    await vi.advanceTimersByTimeAsync(blinkCycleMs / 2 - 350);
+    await vi.advanceTimersByTimeAsync(blink.cycleMs / 2 - 350);
     expect(opacity()).not.toEqual(faint);
     need(false);
     expect(host.log).toEqual(['window hide', 'window show', 'window hide']);
@@ -338,12 +339,12 @@ describe('alert', () => {
 
   it.each([
     [0, 0.15],
-    [blinkCycleMs / 4, 0.55],
-    [blinkCycleMs / 2, 0.95],
-    [blinkCycleMs, 0.15],
-    [-blinkCycleMs / 4, 0.55],
+    [blink.cycleMs / 4, 0.55],
+    [blink.cycleMs / 2, 0.95],
+    [blink.cycleMs, 0.15],
+    [-blink.cycleMs / 4, 0.55],
   ])('blinks between faint and strong: at %d ms the opacity is %d', (ms, expected) => {
-    expect(blinkOpacity(ms)).toBeCloseTo(expected, 6);
+    expect(pulseOpacity(blink, ms)).toBeCloseTo(expected, 6);
   });
 
   it('never shows when the need ends within 350 ms', async () => {

@@ -27,10 +27,13 @@ XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scr
 app=$!
 sleep 10  # start-up, sign-in, first state and history
 if [[ ${PANEL:-0} == 1 ]]; then
-  hotspot=$(xdotool search --pid "$app" --name '^hotspot$' | head -1)
-  eval "$(xdotool getwindowgeometry --shell "$hotspot")"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + 1))
+  hotspot=$(xdotool search --all --onlyvisible --pid "$app" --name '^hotspot$' | head -1)
+  info=$(xwininfo -id "$hotspot")
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info") y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/Width:/ {print $2}' <<<"$info")
+  xdotool mousemove --sync $((x + width / 2)) $((y + 1))
   sleep 2
+  xdotool search --all --onlyvisible --pid "$app" --name '^panel$' >/dev/null && echo "panel shown" || echo "panel NOT shown"
 fi
 hz=$(getconf CLK_TCK)
 # Ticks per process: "pid name ticks" lines.
