@@ -16,8 +16,15 @@ trap 'status=$?; if ((status != 0)); then printf "\nTests FAILED in step: %s (ex
 step "Set up (missing packages)"
 scripts/setup-deps.sh
 
-step "Typecheck the page"
+step "Typecheck the page, its build configuration and the page flows"
 npx --no-install tsc --noEmit -p tsconfig.json
+npx --no-install tsc --noEmit -p tsconfig.tools.json
+
+step "Lint every TypeScript and JavaScript file"
+npx --no-install eslint --max-warnings 0 .
+
+step "C++ layout (clang-format)"
+scripts/check-format.sh
 
 step "Page unit tests"
 TZ=Europe/Prague npx --no-install vitest run
@@ -31,6 +38,15 @@ scripts/build.sh
 # One by one: the tests share one keyring and one X display.
 step "Native tests (Xvfb, private D-Bus session and keyring)"
 tests/run-with-keyring.sh tests/with-display.sh ctest --test-dir build --output-on-failure --timeout 300
+
+# The native unit tests again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (only their target, in a build folder of its own).
+# Leak reports are off: GLib and GTK keep process-wide caches until exit.
+step "Native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHRONODECK_SANITIZE=ON >/dev/null
+cmake --build build-sanitize --parallel --target native_tests
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  tests/run-with-keyring.sh tests/with-display.sh build-sanitize/native_tests --gtest_brief=1
 
 if [[ -d tests/integration ]]; then
   step "Program tests (the real binary under Xvfb)"

@@ -13,6 +13,7 @@ import { httpRequest } from './http_bridge';
 import { logWarn } from './log';
 import { registerOwnerCall, ownerCall } from './owner_calls';
 import { codeChallengeS256, formEncode, randomBase64Url } from './pkce';
+import { nonEmptyText } from './values';
 
 export { AuthError } from './brix_errors';
 
@@ -37,10 +38,6 @@ type Params = Array<[string, string]>;
 
 const freshnessMarginMs = 30_000;
 const defaultExpiresInSeconds = 900;
-
-function text(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
 
 function formHeaders(agent: string): Record<string, string> {
   return { 'Content-Type': 'application/x-www-form-urlencoded', 'User-Agent': agent };
@@ -141,16 +138,16 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
 
   /** Takes a token answer up to storing its refresh token; the user is loaded apart. */
   async function takeTokenResponse(answer: TokenResponse): Promise<string> {
-    const token = text(answer.access_token);
+    const token = nonEmptyText(answer.access_token);
     if (!token) {
-      throw new AuthError(text(answer.error_description) ?? text(answer.error) ?? 'brix nevrátil token.', text(answer.error));
+      throw new AuthError(nonEmptyText(answer.error_description) ?? nonEmptyText(answer.error) ?? 'brix nevrátil token.', nonEmptyText(answer.error));
     }
     const expiresIn = typeof answer.expires_in === 'number' && Number.isFinite(answer.expires_in)
       ? answer.expires_in
       : defaultExpiresInSeconds;
     accessToken = token;
     tokenExpiresAt = Date.now() + expiresIn * 1000;
-    const refreshToken = text(answer.refresh_token);
+    const refreshToken = nonEmptyText(answer.refresh_token);
     if (refreshToken) {
       await invoke('secret_set', { key: refreshTokenKey, value: refreshToken }).catch((error) =>
         logWarn('Uložení refresh tokenu selhalo:', error),
@@ -219,7 +216,7 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
 
   async function readStoredRefreshToken(): Promise<string | null> {
     try {
-      return text(await invoke<unknown>('secret_get', { key: refreshTokenKey })) ?? null;
+      return nonEmptyText(await invoke<unknown>('secret_get', { key: refreshTokenKey })) ?? null;
     } catch {
       return null;
     }
@@ -243,11 +240,11 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
           ['refresh_token', stored],
           ['client_id', clientId],
         ]);
-        if (text(answer.access_token)) return takeTokenResponse(answer);
+        if (nonEmptyText(answer.access_token)) return takeTokenResponse(answer);
         if (answer.error !== 'invalid_grant' && answer.error !== 'invalid_client') {
           throw new AuthError(
-            text(answer.error_description) ?? text(answer.error) ?? 'Obnova přihlášení selhala.',
-            text(answer.error),
+            nonEmptyText(answer.error_description) ?? nonEmptyText(answer.error) ?? 'Obnova přihlášení selhala.',
+            nonEmptyText(answer.error),
           );
         }
         const now = await readStoredRefreshToken();

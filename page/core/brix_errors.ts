@@ -1,5 +1,6 @@
 // Error objects of the server connection: `BrixError` for answers of the brix
 // API, `AuthError` for failed sign-ins.
+import { nonEmptyText } from './values';
 
 export class BrixError extends Error {
   readonly status?: number;
@@ -39,10 +40,6 @@ export const problemTypes = {
 } as const;
 
 export const unauthorizedProblem = 'urn:brix:problem:unauthorized';
-
-function nonEmptyText(value: unknown): string | undefined {
-  return typeof value === 'string' && value !== '' ? value : undefined;
-}
 
 /** The `BrixError` of an answer outside 200-299: the problem document's detail or title when there is one. */
 export function errorFromResponse(status: number, body: string): BrixError {

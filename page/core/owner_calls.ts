@@ -3,6 +3,7 @@
 // the registry itself, so each call runs on the calling window's own sign-in state.
 
 // Registered functions have their own parameter lists, which the registry cannot know.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- any parameter list, checked where each is registered
 export type OwnerCallFunction = (...args: any[]) => unknown;
 
 const ownerCalls = new Map<string, OwnerCallFunction>();

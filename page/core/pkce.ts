@@ -25,18 +25,7 @@ export async function codeChallengeS256(verifier: string): Promise<string> {
  * a blank becomes "+", every byte but ASCII letters, digits and * - . _ is percent-encoded.
  */
 export function formEncode(params: ReadonlyArray<readonly [string, string]>): string {
-  return params.map(([k, v]) => `${formComponent(k)}=${formComponent(v)}`).join('&');
-}
-
-function formComponent(text: string): string {
-  let out = '';
-  for (const b of new TextEncoder().encode(text)) {
-    const c = String.fromCharCode(b);
-    if (/[A-Za-z0-9*\-._]/.test(c)) out += c;
-    else if (b === 0x20) out += '+';
-    else out += `%${b.toString(16).toUpperCase().padStart(2, '0')}`;
-  }
-  return out;
+  return new URLSearchParams(params.map(([k, v]) => [k, v])).toString();
 }
 
 /** Form-decodes a query text into a map; a repeated name keeps its first value. */

@@ -9,6 +9,7 @@
 // settings survive a round trip through an older one.
 
 import { roundHalfUp } from './duration';
+import { isObject } from './values';
 
 export type FieldName = 'project' | 'requirement' | 'task' | 'tno';
 export type Anchor = 'top' | 'bottom';
@@ -69,10 +70,6 @@ export function defaultSettings(): Settings {
 }
 
 type Fields = Record<string, unknown>;
-
-function isObject(value: unknown): value is Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 /**
  * Each of the four fields exactly once: known fields in stored order (first

@@ -16,6 +16,7 @@ import {
   type Anchor,
   type Settings,
 } from './settings_schema';
+import { isObject } from './values';
 
 export const settingsEvent = 'vx:settings';
 export const overlayReapplyEvent = 'vx:overlay-reapply';
@@ -46,10 +47,6 @@ export interface SettingsStore {
   applyTheme(theme?: string): void;
   displayAnchor(name: string | null | undefined): Anchor;
   idleThresholdSeconds(): number;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 export function createSettingsStore(deps: SettingsDeps): SettingsStore {

@@ -14,14 +14,11 @@ import type {
   TimerSnapshot,
   WorkLogItem,
 } from './timer_types';
+import { isObject } from './values';
 
 type Fields = Record<string, unknown>;
 
 class ShapeError extends Error {}
-
-function isObject(value: unknown): value is Fields {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
 
 function fail(path: string, expected: string): never {
   throw new ShapeError(`${path}: ${expected}`);

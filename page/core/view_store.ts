@@ -7,6 +7,7 @@
 
 import type { WindowRole } from './window_role';
 import { initialViewState, stateEvent, type ViewState } from './view_state';
+import { isObject } from './values';
 
 export interface ViewStoreDeps {
   insideFramework: boolean;
@@ -41,10 +42,6 @@ export interface ViewStore {
   onReadersChanged(callback: () => void): void;
   /** Mirror: the document became visible again. */
   visibilityChanged(): void;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 export function createViewStore(deps: ViewStoreDeps): ViewStore {

@@ -3,6 +3,8 @@
 // secret (bytes) per entry. The command bodies decide what the bytes are and
 // how an entry is named; a store only keeps them. Errors travel as values.
 // Main thread only.
+#include <sodium.h>
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -13,10 +15,7 @@
 namespace chronodeck::platform {
 
 // Overwrites `size` bytes at `data` with zeros in a way the compiler keeps.
-inline void wipe_bytes(void* data, std::size_t size) {
-  auto* p = static_cast<volatile unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) p[i] = 0;
-}
+inline void wipe_bytes(void* data, std::size_t size) { sodium_memzero(data, size); }
 
 // Secret bytes that are wiped when they are released. Move-only, so no stray
 // copy is left behind.

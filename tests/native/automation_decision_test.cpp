@@ -46,7 +46,9 @@ TEST(AutomationDecision, NeedsTheArgumentAndTheInspectorAddressAndALoopbackServe
     const auto decision = decide_automation(c.args, c.inspector, c.server, c.release);
     EXPECT_EQ(decision.settings.has_value(), c.enabled) << c.name;
     EXPECT_EQ(decision.error.has_value(), c.error) << c.name;
-    if (decision.settings) EXPECT_EQ(decision.settings->server_url, c.server_url) << c.name;
+    if (decision.settings) {
+      EXPECT_EQ(decision.settings->server_url, c.server_url) << c.name;
+    }
   }
 }
 

@@ -89,7 +89,9 @@ TEST_F(PresenceOnXvfb, PointerInputResetsIdleSecs) {
   monitor.stop();
   // No away state without a login manager, so never a return from away either.
   for (const auto& [name, payload] : host.emitted) {
-    if (name == kAwaySecsEvent) EXPECT_EQ(payload, 0);
+    if (name == kAwaySecsEvent) {
+      EXPECT_EQ(payload, 0);
+    }
     EXPECT_NE(name, kDisplaysChangedEvent);
   }
 }

@@ -404,7 +404,9 @@ TEST(SingleInstance, TheRuntimeFolderMustBeTheUsersAlone) {
   for (const auto& c : cases) {
     const auto err = ensure_private_folder(dir.path / c.name);
     EXPECT_EQ(!err.has_value(), c.usable) << c.name << ": " << err.value_or("");
-    if (c.usable) EXPECT_EQ(mode_of(dir.path / c.name) & 0777, 0700u) << c.name;
+    if (c.usable) {
+      EXPECT_EQ(mode_of(dir.path / c.name) & 0777, 0700u) << c.name;
+    }
   }
   // A folder that cannot be made the user's alone is refused as unsafe, not run without the guard.
   for (const char* name : {"link", "file"}) {
