@@ -6,6 +6,7 @@
 
 #include "brix_http/http_commands.h"
 #include "brix_http/http_exchange.h"
+#include "brix_http/response_head.h"
 #include "brix_http/sse_state.h"
 #include "command/command_env.h"
 #include "oauth/oauth_state.h"
@@ -141,6 +142,12 @@ TEST(HttpExchange, AnswersEveryStatusWithItsBodyAndFailsOnlyWhenTheBodyOfASucces
        HttpResponse{200, "zipped body \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD"}},
       {"body up to the end of the connection", "HTTP/1.1 500 Oops\r\nConnection: close\r\n\r\nbroken",
        HttpResponse{500, "broken"}},
+      {"interim heads before the answer are passed over",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n" +
+           reply("HTTP/1.1 200 OK", "after"),
+       HttpResponse{200, "after"}},
+      {"an interim head is no answer head: a 503 after it whose body breaks off is still answered",
+       "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 503 Busy\r\nContent-Length: 100\r\n\r\nabc", HttpResponse{503, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,6 +162,34 @@ TEST(HttpExchange, AnswersEveryStatusWithItsBodyAndFailsOnlyWhenTheBodyOfASucces
       EXPECT_NE(std::get<std::string>(result), "");
     }
     EXPECT_EQ(server.accepted(), 1);
+  }
+}
+
+TEST(ResponseHead, InterimHeadsArePassedOver) {
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> lines;
+    bool complete;
+    std::uint16_t status;
+  };
+  const std::vector<Case> cases = {
+      {"an interim head alone", {"HTTP/1.1 100 Continue\r\n", "\r\n"}, false, 100},
+      {"the final head after two interim ones",
+       {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 103 Early Hints\r\n", "Link: </a>\r\n", "\r\n",
+        "HTTP/1.1 404 Not Found\r\n", "Content-Length: 0\r\n", "\r\n"},
+       true,
+       404},
+      {"trailers after the final head change nothing",
+       {"HTTP/1.1 200 OK\r\n", "\n", "HTTP/1.1 500 Oops\r\n"},
+       true,
+       200},
+      {"a status line without three digits", {"HTTP/1.1 2x0 OK\r\n", "\r\n"}, false, 0},
+  };
+  for (const auto& c : cases) {
+    ResponseHead head;
+    for (auto line : c.lines) head.take_line(line);
+    EXPECT_EQ(head.complete(), c.complete) << c.what;
+    EXPECT_EQ(head.status(), c.status) << c.what;
   }
 }
 
