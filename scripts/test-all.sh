@@ -39,6 +39,15 @@ scripts/build.sh
 step "Native tests (Xvfb, private D-Bus session and keyring)"
 tests/run-with-keyring.sh tests/with-display.sh ctest --test-dir build --output-on-failure --timeout 300
 
+# The native unit tests again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (only their target, in a build folder of its own).
+# Leak reports are off: GLib and GTK keep process-wide caches until exit.
+step "Native unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCHRONODECK_SANITIZE=ON >/dev/null
+cmake --build build-sanitize --parallel --target native_tests
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  tests/run-with-keyring.sh tests/with-display.sh build-sanitize/native_tests --gtest_brief=1
+
 if [[ -d tests/integration ]]; then
   step "Program tests (the real binary under Xvfb)"
   tests/run-with-keyring.sh tests/with-display.sh node --test tests/integration/
