@@ -1,24 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { AuthError } from '../core/brix_errors';
+import { requestRow } from '../core/testing/request_row';
 import { initialViewState, type HistoryEntry, type RequestRow, type ViewState } from '../core/view_state';
 import { cardAmount, cardsShown } from './card_model';
 import { datesNewestFirst, daySliderMax, deleteDay, setDay } from './day_editor_model';
 import { groupHistoryByDay } from './history_groups';
 import { cardDayMaps, dayCount, rowGroups, rowMenuPosition, sharePercent, signInErrorText, userLabel, windowTitle } from './main_model';
 
-const row = (id: string, status: RequestRow['status'], held = 100): RequestRow => ({
-  id,
-  tno: `T${id}`,
-  project: null,
-  desc: `Request ${id}`,
-  task: '',
-  held,
-  logged: 0,
-  days: [],
-  status,
-  url: '',
-  solved: false,
-});
+const row = (id: string, status: RequestRow['status'], held = 100): RequestRow => requestRow(id, held, { status });
 
 const state = (patch: Partial<ViewState>): ViewState => ({ ...initialViewState(), connection: 'online', ...patch });
 

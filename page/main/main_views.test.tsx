@@ -46,6 +46,7 @@ const signIn = vi.hoisted(() => ({
 vi.mock('../core/auth', () => ({ auth: signIn }));
 
 import { viewStore } from '../core/store';
+import { requestRow } from '../core/testing/request_row';
 import { initialViewState, type RequestRow, type ViewState } from '../core/view_state';
 import { DayEditor } from './DayEditor';
 import { HistoryList } from './HistoryList';
@@ -54,20 +55,8 @@ import { MainWindow } from './MainWindow';
 import { IdleCard, PauseCard, SnoozeCard } from './ResolutionCards';
 import { RowContextMenu } from './RowContextMenu';
 
-const row = (id: string, held: number, patch: Partial<RequestRow> = {}): RequestRow => ({
-  id,
-  tno: `T${id}`,
-  project: 'Projekt',
-  desc: `Požadavek ${id}`,
-  task: '',
-  held,
-  logged: 0,
-  days: [{ date: '2026-12-14', weight: 1 }],
-  status: 'active',
-  url: '',
-  solved: false,
-  ...patch,
-});
+const row = (id: string, held: number, patch: Partial<RequestRow> = {}): RequestRow =>
+  requestRow(id, held, { status: 'active', ...patch });
 
 const state = (patch: Partial<ViewState> = {}): ViewState => ({ ...initialViewState(), connection: 'online', ...patch });
 
