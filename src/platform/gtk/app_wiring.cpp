@@ -4,6 +4,10 @@
 
 namespace chronodeck::platform::gtk {
 
+// Workaround: WebKitGTK 4.1 reads these from the environment only; each can go
+// once the engine offers it as a setting of the web context (compositing and
+// the DMA-BUF renderer: WebKitGTK 6's hardware-acceleration policy on the
+// context; the accessibility bus: a per-view switch).
 void apply_lean_web_engine_settings() {
   setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);

@@ -100,6 +100,9 @@ int run(int argc, char** argv) {
 
   // Window placement and keep-above need X11; one web process without
   // accelerated compositing keeps ten views small.
+  // Workaround: Wayland lets no client place its own windows or keep them
+  // above others, so GTK runs on X11 (XWayland on a Wayland desktop). It can
+  // go once the strips are layer-shell surfaces on Wayland.
   gdk_set_allowed_backends("x11");
   platform::gtk::apply_lean_web_engine_settings();
   if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
