@@ -123,6 +123,12 @@ class Host {
   virtual void show_warning_box(const std::string& title, const std::string& message) = 0;
   // Ends the event loop; the process then exits with `code`. False when it cannot be delivered.
   virtual bool request_exit(int code) = 0;
+
+  // --- any thread ---
+  // Known folders of the user, joined with the application identifier.
+  // Nothing when the system cannot give the folder.
+  virtual std::optional<std::filesystem::path> local_data_dir() const = 0;
+  virtual std::optional<std::filesystem::path> roaming_data_dir() const = 0;
   // Runs `task` on the main thread once `delay` has passed.
   virtual void run_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
   // Creates the notification-area icon with its menu. An error text when the
@@ -130,10 +136,5 @@ class Host {
   // notification area is no error (the tray is then only logged as missing).
   virtual std::optional<std::string> create_tray(TraySpec spec) = 0;
 };
-
-// Known folders of the user, joined with the application identifier.
-// Nothing when the system cannot give the folder.
-std::optional<std::filesystem::path> local_data_dir(std::string_view identifier);
-std::optional<std::filesystem::path> roaming_data_dir(std::string_view identifier);
 
 }  // namespace chronodeck::platform

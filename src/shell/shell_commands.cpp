@@ -78,7 +78,7 @@ CommandOutcome open_external_command(CommandEnv& env, const Json& args) {
 }
 
 CommandOutcome open_log_command(CommandEnv& env, const Json&) {
-  auto base = platform::local_data_dir(config::kIdentifier);
+  auto base = env.host.local_data_dir();
   if (!base) return CommandOutcome::error(kUnknownPath);
   const auto folder = *base / "logs";
   const auto file = folder / "Chronodeck.log";
@@ -92,8 +92,8 @@ CommandOutcome open_log_command(CommandEnv& env, const Json&) {
   return CommandOutcome::null();
 }
 
-CommandOutcome state_file_read_command(CommandEnv&, const Json&) {
-  auto folder = platform::roaming_data_dir(config::kIdentifier);
+CommandOutcome state_file_read_command(CommandEnv& env, const Json&) {
+  auto folder = env.host.roaming_data_dir();
   if (!folder) return CommandOutcome::error(kUnknownPath);
   auto result = read_state_file(*folder);
   if (auto* err = std::get_if<StateFileError>(&result)) return CommandOutcome::error(err->text);
@@ -101,11 +101,11 @@ CommandOutcome state_file_read_command(CommandEnv&, const Json&) {
   return text ? CommandOutcome::value(*text) : CommandOutcome::null();
 }
 
-CommandOutcome state_file_write_command(CommandEnv&, const Json& args) {
+CommandOutcome state_file_write_command(CommandEnv& env, const Json& args) {
   ArgReader reader("state_file_write", args);
   auto json = reader.text("json");
   if (reader.failed()) return CommandOutcome::error(reader.error());
-  auto folder = platform::roaming_data_dir(config::kIdentifier);
+  auto folder = env.host.roaming_data_dir();
   if (!folder) return CommandOutcome::error(kUnknownPath);
   if (auto err = write_state_file(*folder, *json)) return CommandOutcome::error(err->text);
   return CommandOutcome::null();

@@ -154,9 +154,8 @@ TEST_F(DispatcherTest, OpenLogMakesAMissingLogFolderUserOnlyInsideAnOpenParent) 
   const auto parent = home.path / "cz.quorvex.chronodeck";
   std::filesystem::create_directories(parent);
   std::filesystem::permissions(parent, std::filesystem::perms(0755));
-  setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+  host_.local_data = parent;
   EXPECT_EQ(call("open_log", Json::object())->value, nullptr);
-  unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(host_.opened, (std::vector<std::string>{(parent / "logs").string()}));
   struct stat st {};
   ASSERT_EQ(::stat((parent / "logs").c_str(), &st), 0);
@@ -177,12 +176,11 @@ TEST_F(DispatcherTest, AnythingABodyThrowsIsAnsweredAsAnError) {
 TEST_F(DispatcherTest, StateFileThroughTheCommands) {
   const auto home = std::filesystem::temp_directory_path() / ("chronodeck-state-" + std::to_string(getpid()));
   std::filesystem::remove_all(home);
-  setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+  host_.roaming_data = home / "cz.quorvex.chronodeck";
   EXPECT_EQ(call("state_file_read", Json::object())->value, nullptr);
   EXPECT_EQ(call("state_file_write", Json{{"json", "abc"}})->value, nullptr);
   EXPECT_EQ(call("state_file_read", Json::object())->value, "abc");
   EXPECT_TRUE(std::filesystem::exists(home / "cz.quorvex.chronodeck" / "state.json"));
-  unsetenv("XDG_CONFIG_HOME");
   std::filesystem::remove_all(home);
 }
 

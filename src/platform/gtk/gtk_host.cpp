@@ -9,6 +9,7 @@
 #include "log/log_file.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/main_loop.h"
+#include "platform/known_folders.h"
 
 namespace chronodeck::platform::gtk {
 namespace {
@@ -235,6 +236,14 @@ void GtkHost::show_warning_box(const std::string& title, const std::string& mess
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+}
+
+std::optional<std::filesystem::path> GtkHost::local_data_dir() const {
+  return platform::local_data_dir(config::kIdentifier);
+}
+
+std::optional<std::filesystem::path> GtkHost::roaming_data_dir() const {
+  return platform::roaming_data_dir(config::kIdentifier);
 }
 
 bool GtkHost::request_exit(int code) {

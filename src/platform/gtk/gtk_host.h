@@ -48,6 +48,8 @@ class GtkHost final : public Host {
   std::optional<std::string> open_with_default_handler(const std::string& uri_or_path) override;
   void show_warning_box(const std::string& title, const std::string& message) override;
   bool request_exit(int code) override;
+  std::optional<std::filesystem::path> local_data_dir() const override;
+  std::optional<std::filesystem::path> roaming_data_dir() const override;
   void run_after(std::chrono::milliseconds delay, std::function<void()> task) override;
   std::optional<std::string> create_tray(TraySpec spec) override;
 

@@ -19,6 +19,7 @@
 #include "log/log.h"
 #include "platform/gtk/app_wiring.h"
 #include "platform/gtk/gtk_host.h"
+#include "platform/known_folders.h"
 #include "platform/presence_probe.h"
 #include "platform/process.h"
 #include "platform/single_instance.h"

@@ -1,7 +1,7 @@
 // XDG base directories stand in for the local and roaming application-data folders.
 #include <cstdlib>
 
-#include "platform/host.h"
+#include "platform/known_folders.h"
 
 namespace chronodeck::platform {
 namespace {

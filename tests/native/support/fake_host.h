@@ -125,6 +125,9 @@ class FakeHost final : public platform::Host {
   std::vector<std::pair<std::string, std::string>> warning_boxes;
   std::vector<int> exit_requests;
   bool exit_deliverable = true;
+  // The known folders the commands see; the tests set them, never the environment.
+  std::optional<std::filesystem::path> local_data;
+  std::optional<std::filesystem::path> roaming_data;
   std::vector<platform::Display> display_list;
   std::vector<std::pair<platform::Display, platform::WorkArea>> work_areas;
 
@@ -168,6 +171,8 @@ class FakeHost final : public platform::Host {
   void show_warning_box(const std::string& title, const std::string& message) override {
     warning_boxes.emplace_back(title, message);
   }
+  std::optional<std::filesystem::path> local_data_dir() const override { return local_data; }
+  std::optional<std::filesystem::path> roaming_data_dir() const override { return roaming_data; }
   bool request_exit(int code) override {
     exit_requests.push_back(code);
     return exit_deliverable;
