@@ -6,7 +6,7 @@ import tseslint from 'typescript-eslint';
 import globals from 'globals';
 
 export default tseslint.config(
-  { ignores: ['build/**', 'node_modules/**', '**/dist/**'] },
+  { ignores: ['build*/**', 'node_modules/**', '**/dist/**'] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
