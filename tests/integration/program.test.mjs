@@ -50,10 +50,14 @@ test('start: only the strip and the hotspot show, on top, the strip sized by its
     assert.ok(w.skipTaskbar, `${w.name} has a taskbar entry`);
   }
   // All ten windows exist from the start (the hidden ones are not viewable).
-  const all = windowsOf(run.child.pid).filter((w) => w.name);
-  for (const title of ['panel', 'Odeslat tento úkol', 'Odeslat do worklogů', 'Přidat požadavek', 'Nastavení', 'Nová verze', 'alert']) {
-    assert.ok(all.some((w) => w.name === title), `window ${title} missing`);
-  }
+  // A hidden window gets its X properties when the toolkit realizes it, which a loaded machine may still be doing.
+  const hiddenTitles = ['panel', 'Odeslat tento úkol', 'Odeslat do worklogů', 'Přidat požadavek', 'Nastavení', 'Nová verze', 'alert'];
+  const missingOf = () => {
+    const names = new Set(windowsOf(run.child.pid).map((w) => w.name));
+    return hiddenTitles.filter((title) => !names.has(title));
+  };
+  await waitFor(() => missingOf().length === 0);
+  for (const title of missingOf()) assert.fail(`window ${title} missing`);
 });
 
 test('log: user-only folder and file, UTC line form; a second launch hands over and writes nothing', async (t) => {
