@@ -31,9 +31,10 @@ test('start: only the strip and the hotspot show, on top, the strip sized by its
   const placed = await waitFor(() => {
     const shown = windowsOf(run.child.pid).filter((w) => w.viewable);
     const strip = shown.find((w) => w.name === 'Chronodeck');
-    return strip && strip.width !== 760 && strip.x === centred(strip)
-      ? { strip, hotspot: shown.find((w) => w.name === 'hotspot') }
-      : null;
+    const hotspot = shown.find((w) => w.name === 'hotspot');
+    // The hotspot follows the strip's new place a moment later.
+    const settled = hotspot && hotspot.x >= strip?.x && hotspot.x + hotspot.width <= strip.x + strip.width;
+    return strip && strip.width !== 760 && strip.x === centred(strip) && settled ? { strip, hotspot } : null;
   });
   assert.ok(placed, 'the strip was not placed by its page');
   const { strip, hotspot } = placed;
