@@ -1,4 +1,5 @@
 import { defineConfig } from 'vite';
+import { projectVersion } from './tools/project_version.mjs';
 
 // Build-time settings reach the page as compile-time constants (see page/core/build_settings.ts).
 const env = process.env;
@@ -19,7 +20,8 @@ const define = {
   __BRIX_URL__: JSON.stringify(brixUrl),
   __BRIX_ISSUER__: JSON.stringify(env.BRIX_ISSUER ?? ''),
   __BRIX_SHORT_LINK_BASE__: JSON.stringify(env.BRIX_SHORT_LINK_BASE ?? ''),
-  __APP_VERSION__: JSON.stringify('3.1.0'),
+  // Written once, in CMakeLists.txt; the page tests compare with it too.
+  __APP_VERSION__: JSON.stringify(projectVersion),
   __RELEASE_BUILD__: JSON.stringify(release),
 };
 

@@ -14,7 +14,9 @@ add_custom_command(
           BRIX_ISSUER=${BRIX_ISSUER} BRIX_SHORT_LINK_BASE=${BRIX_SHORT_LINK_BASE} CHRONODECK_CHANNEL=${CHRONODECK_CHANNEL}
           CHRONODECK_RELEASE=$<IF:$<BOOL:${CHRONODECK_RELEASE}>,1,0> npx --no-install vite build --logLevel warn
   WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+  # The version comes from CMakeLists.txt through tools/project_version.mjs.
   DEPENDS ${PAGE_INPUTS} ${CMAKE_SOURCE_DIR}/vite.config.ts ${CMAKE_SOURCE_DIR}/package.json
+          ${CMAKE_SOURCE_DIR}/tools/project_version.mjs ${CMAKE_SOURCE_DIR}/CMakeLists.txt
   COMMENT "Building the page")
 
 add_custom_command(

@@ -12,7 +12,7 @@ const std::string_view kContentSecurityPolicy =
 AppContext build_app_context() {
   AppContext ctx;
   ctx.product_name = std::string(kProductName);
-  ctx.version = std::string(kVersion);
+  ctx.version = kVersion;
   ctx.identifier = std::string(kIdentifier);
   ctx.windows = window_table();
   ctx.csp = std::string(kContentSecurityPolicy);

@@ -14,7 +14,6 @@
 namespace chronodeck::config {
 
 inline constexpr std::string_view kProductName = "Chronodeck";
-inline constexpr std::string_view kVersion = "3.1.0";
 inline constexpr std::string_view kIdentifier = "cz.quorvex.chronodeck";
 inline constexpr std::string_view kDeepLinkScheme = "chronodeck";
 // The page origin every window is served from.

@@ -75,7 +75,7 @@ describe('apiRequest', () => {
     expect(req.url).toBe(`${baseUrl}/api/ext/v1/me/x`);
     expect(Object.entries(req.headers)).toEqual([
       ['Authorization', 'Bearer tok-1'],
-      ['User-Agent', 'Chronodeck/3.1.0'],
+      ['User-Agent', `Chronodeck/${__APP_VERSION__}`],
       ['Accept', 'application/json'],
       ['Idempotency-Key', 'k'],
       ['Content-Type', 'application/json'],

@@ -134,7 +134,7 @@ describe('browser sign-in', () => {
     expect(await codeChallengeS256(verifier)).toBe(query.get('code_challenge'));
     expect(tokenCalls()[0].args.headers).toEqual({
       'Content-Type': 'application/x-www-form-urlencoded',
-      'User-Agent': 'Chronodeck/3.1.0',
+      'User-Agent': `Chronodeck/${__APP_VERSION__}`,
     });
     expect(signIn.user()).toEqual(user);
     expect(fake.emitted).toEqual([{ event: 'vx:auth-user', payload: user }]);

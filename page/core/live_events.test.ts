@@ -86,7 +86,7 @@ describe('opening', () => {
     expect(opens()[0].args).toEqual({
       id: 1,
       url: `${baseUrl}/api/ext/v1/events?topics=timer,worklogs&device=dev%201%2F%C3%A4`,
-      headers: { Authorization: 'Bearer tok-1', 'User-Agent': 'Chronodeck/3.1.0' },
+      headers: { Authorization: 'Bearer tok-1', 'User-Agent': `Chronodeck/${__APP_VERSION__}` },
     });
   });
 

@@ -336,7 +336,7 @@ describe('MainWindow', () => {
     expect($('[data-counts]')!.textContent).toBe('2 aktivní · 1 pozastavené');
     expect($('[data-user]')!.textContent).toBe('jana@firma.cz');
     const titles = fake.callsOf('set_title').map((c) => c.args.title);
-    expect(titles.at(-1)).toBe('Chronodeck 3.1.0 — jana@firma.cz');
+    expect(titles.at(-1)).toBe(`Chronodeck ${__APP_VERSION__} — jana@firma.cz`);
   });
 
   it('a cancelled sign-in leaves no error line; a refused one shows its text until the next attempt', async () => {

@@ -105,7 +105,8 @@ TEST_F(HostTest, ShowMainBringsAMinimisedMainWindowBackWithTheKeyboard) {
 
 TEST_F(HostTest, MainWindowTitleCarriesTheVersion) {
   // Nobody is signed in here, so the title has no user part.
-  EXPECT_TRUE(spin_until([this] { return host_->window("main")->title() == "Chronodeck 3.1.0"; }, 5s))
+  EXPECT_TRUE(spin_until(
+      [this] { return host_->window("main")->title() == std::string("Chronodeck ") + CHRONODECK_PROJECT_VERSION; }, 5s))
       << host_->window("main")->title();
 }
 

@@ -5,6 +5,7 @@ import { mkdtempSync, mkdirSync, chmodSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { projectVersion } from '../../tools/project_version.mjs';
 
 export const repoRoot = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const binary = process.env.CHRONODECK_BINARY ?? join(repoRoot, 'build', 'chronodeck');
@@ -47,7 +48,7 @@ export function start(home, args = []) {
   exited.then(() => (ended = true));
   const started = new Promise((resolve) => {
     const check = () => {
-      if (stdout.includes('Chronodeck 3.1.0 started')) resolve(true);
+      if (stdout.includes(`Chronodeck ${projectVersion} started`)) resolve(true);
       else if (ended) resolve(false);
       else setTimeout(check, 50);
     };

@@ -11,7 +11,7 @@ namespace {
 TEST(AppContext, IdentityPolicyAndWindowTable) {
   auto ctx = config::build_app_context();
   EXPECT_EQ(ctx.identifier, "cz.quorvex.chronodeck");
-  EXPECT_EQ(ctx.version, "3.1.0");
+  EXPECT_EQ(ctx.version, CHRONODECK_PROJECT_VERSION);
   EXPECT_EQ(ctx.csp.size(), 247u);
   ASSERT_EQ(ctx.windows.size(), 10u);
   const char* order[] = {"strip", "hotspot", "panel", "finish", "send", "add", "settings", "update", "alert", "main"};

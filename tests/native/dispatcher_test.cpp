@@ -187,7 +187,7 @@ TEST_F(DispatcherTest, StateFileThroughTheCommands) {
 TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
   EXPECT_EQ(call("plugin:process|exit", Json::object())->ok, false);
   EXPECT_EQ(call("plugin:window|set_resizable", Json{{"label", "main"}, {"value", true}})->ok, false);
-  EXPECT_EQ(call("plugin:app|version", Json::object())->value, "3.1.0");
+  EXPECT_EQ(call("plugin:app|version", Json::object())->value, CHRONODECK_PROJECT_VERSION);
   auto* main = static_cast<test_support::FakeWindow*>(host_.window("main"));
   main->ops.clear();
   call("plugin:window|set_position", Json{{"label", "main"}, {"value", {{"type", "physical"}, {"x", 10}, {"y", 20}}}});

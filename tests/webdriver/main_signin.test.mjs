@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { By } from 'selenium-webdriver';
 import { startProgram, waitFor } from './harness.mjs';
 import { makeBrowserStandin } from './browser_standin.mjs';
+import { projectVersion } from '../../tools/project_version.mjs';
 
 let app;
 let browser;
@@ -80,7 +81,7 @@ test('a browser sign-in from the banner completes against the stand-in and the w
   const [token] = app.standin.requests({ path: '/api/v1/oauth/token', method: 'POST' });
   assert.match(token.body, /grant_type=authorization_code/);
   // The title of the X window carries the version and the user.
-  await waitFor(() => app.xWindows().some((w) => w.name === 'Chronodeck 3.1.0 — Jana Nováková'), {
+  await waitFor(() => app.xWindows().some((w) => w.name === `Chronodeck ${projectVersion} — Jana Nováková`), {
     message: 'the main window titled with the user',
   });
   // The owner reconnected with the new sign-in: the timer arrives in the main window.

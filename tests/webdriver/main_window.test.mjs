@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { By, Key } from 'selenium-webdriver';
 import { startProgram, waitFor } from './harness.mjs';
+import { projectVersion } from '../../tools/project_version.mjs';
 
 let app;
 before(async () => {
@@ -251,7 +252,7 @@ test('the send dialog opens over the main window, a calendar above it, and the d
 });
 
 test('dragging the header by its passive texts moves the frameless window; its buttons do not drag', async () => {
-  const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
+  const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith(`Chronodeck ${projectVersion}`));
   const before = mainWindow();
   // The header's counts text, in window coordinates.
   const at = await app.run('main', `
@@ -284,7 +285,7 @@ test('dragging the header by its passive texts moves the frameless window; its b
 });
 
 test("the tray's reset of positions brings the hidden main window back at its default size, centred", async () => {
-  const mainWindow = () => app.xWindows().find((w) => w.name.startsWith('Chronodeck 3.1.0'));
+  const mainWindow = () => app.xWindows().find((w) => w.name.startsWith(`Chronodeck ${projectVersion}`));
   // Clicked from the page: a driver click waits for a paint a hidden window never makes.
   await app.run('main', "document.querySelector('[data-hide]').click()");
   await waitFor(() => !mainWindow().viewable, { message: 'the main window hidden' });
@@ -298,7 +299,7 @@ test("the tray's reset of positions brings the hidden main window back at its de
 
 // Last two: they restart and end the program.
 test("the main window's size and position survive a restart", async () => {
-  const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith('Chronodeck 3.1.0'));
+  const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith(`Chronodeck ${projectVersion}`));
   const { id } = mainWindow();
   execFileSync('xdotool', ['windowsize', id, '760', '520']);
   execFileSync('xdotool', ['windowmove', id, '130', '70']);

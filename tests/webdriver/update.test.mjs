@@ -9,12 +9,16 @@ import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync,
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { binary } from '../integration/program.mjs';
+import { projectVersion } from '../../tools/project_version.mjs';
 import { startProgram, waitFor } from './harness.mjs';
 
 const work = mkdtempSync(join(tmpdir(), 'chronodeck-update-'));
 const program = join(work, 'bin-chronodeck');
 const marker = join(work, 'restarted');
-const updatePath = '/api/ext/v1/app/update/linux/x86_64/3.1.0';
+const updatePath = `/api/ext/v1/app/update/linux/x86_64/${projectVersion}`;
+// The offered version: the next major one after the program's own.
+const offered = `${Number(projectVersion.split('.')[0]) + 1}.0.0`;
+const offeredPattern = offered.replaceAll('.', '\\.');
 
 let app;
 before(async () => {
@@ -46,7 +50,7 @@ function signed(bytes, name) {
 const newProgram = `#!/bin/sh
 lock="$XDG_RUNTIME_DIR/cz.quorvex.chronodeck/cz.quorvex.chronodeck-sim.lock"
 if flock -n "$lock" true; then free=yes; else free=no; fi
-printf 'version 3.2.0\\nlock free: %s\\nargs: %s\\n' "$free" "$*" > '${marker}'
+printf 'version ${offered}\\nlock free: %s\\nargs: %s\\n' "$free" "$*" > '${marker}'
 `;
 
 const reload = async (label) => {
@@ -70,7 +74,7 @@ test('nothing newer: the three windows check with the bearer token and offer not
 test('a newer version: the prompt comes up and the banners offer it; a tampered package is refused', async () => {
   const before = readFileSync(program);
   await app.standin.registerUpdate({
-    version: '3.2.0',
+    version: offered,
     package: Buffer.from(newProgram).toString('base64'),
     signature: signed('another program', 'other'),
   });
@@ -79,10 +83,10 @@ test('a newer version: the prompt comes up and the banners offer it; a tampered 
   await app.waitInPage('update', "return document.visibilityState === 'visible'", { message: 'the prompt shown' });
   const prompt = await app.run('update', "return document.querySelector('[data-view]').textContent");
   assert.match(prompt, /Nová verze k dispozici/);
-  assert.match(prompt, /Je dostupná verze v3\.2\.0\. Chceš ji nainstalovat a restartovat aplikaci\?/);
+  assert.match(prompt, new RegExp(`Je dostupná verze v${offeredPattern}\\. Chceš ji nainstalovat a restartovat aplikaci\\?`));
   for (const label of ['panel', 'main']) {
     const banner = await app.waitInPage(label, "return document.querySelector('[data-update-banner]')?.textContent");
-    assert.match(banner, /Nová verze v3\.2\.0 je k dispozici/, label);
+    assert.match(banner, new RegExp(`Nová verze v${offeredPattern} je k dispozici`), label);
   }
 
   const card = await app.run('update', `const r = document.querySelector('[data-dialog-card]').getBoundingClientRect();
@@ -102,7 +106,7 @@ test('a newer version: the prompt comes up and the banners offer it; a tampered 
 
 test('a good package replaces the program file and the program starts anew from it', async () => {
   await app.standin.registerUpdate({
-    version: '3.2.0',
+    version: offered,
     package: Buffer.from(newProgram).toString('base64'),
     signature: signed(newProgram, 'good'),
   });
@@ -112,7 +116,7 @@ test('a good package replaces the program file and the program starts anew from 
   await waitFor(() => existsSync(marker), { timeoutMs: 30000, message: 'the new program started' });
   assert.equal(readFileSync(program, 'utf8'), newProgram);
   const started = readFileSync(marker, 'utf8');
-  assert.match(started, /^version 3\.2\.0$/m);
+  assert.match(started, new RegExp(`^version ${offeredPattern}$`, 'm'));
   assert.match(started, /^lock free: yes$/m, 'the ending program let go of the instance lock first');
   assert.match(started, /^args: --automation$/m);
   assert.match(app.log(), /Chronodeck restarting/);

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { startProgram, waitFor, windowLabels } from './harness.mjs';
 import { x } from '../integration/program.mjs';
+import { projectVersion } from '../../tools/project_version.mjs';
 
 let app;
 before(async () => {
@@ -85,7 +86,7 @@ test('every file of the page arrives with its content type', async () => {
 
 test('a command from a page is answered by the native side', async () => {
   for (const label of ['strip', 'main']) {
-    assert.equal(await app.invoke(label, 'plugin:app|version'), '3.1.0');
+    assert.equal(await app.invoke(label, 'plugin:app|version'), projectVersion);
   }
   await assert.rejects(app.invoke('strip', 'plugin:no-such|command'), /not allowed by the permission set/);
 });

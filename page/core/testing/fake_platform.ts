@@ -30,7 +30,7 @@ export class FakePlatform {
     this.emitted.length = 0;
     this.commands.clear();
     this.listeners.clear();
-    this.on('plugin:app|version', () => '3.1.0');
+    this.on('plugin:app|version', () => __APP_VERSION__);
   }
 
   /** Delivers an event to this page's listeners, as the native side would. */
