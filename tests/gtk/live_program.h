@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
 #include "app/setup_app.h"
@@ -23,12 +24,18 @@ class LiveProgram {
  public:
   // Nothing when there is no X display.
   // `reuse` names the data folder of an earlier run to start from (its storage survives).
-  static std::unique_ptr<LiveProgram> start(const std::string& name, const std::string& reuse = "") {
+  // `server_url` gives the pages a loopback test server in place of the compiled one,
+  // as a program run under automation takes it (see platform/gtk/automation.h).
+  static std::unique_ptr<LiveProgram> start(const std::string& name, const std::string& reuse = "",
+                                            const std::string& server_url = "") {
     if (!getenv("DISPLAY")) return nullptr;
     gdk_set_allowed_backends("x11");
     platform::gtk::apply_lean_web_engine_settings();
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
-    auto program = std::unique_ptr<LiveProgram>(new LiveProgram(reuse.empty() ? name : reuse, !reuse.empty()));
+    std::optional<platform::gtk::AutomationSettings> automation;
+    if (!server_url.empty()) automation = platform::gtk::AutomationSettings{server_url};
+    auto program = std::unique_ptr<LiveProgram>(
+        new LiveProgram(reuse.empty() ? name : reuse, !reuse.empty(), std::move(automation)));
     if (!program->wait_for_pages()) return nullptr;
     return program;
   }
@@ -50,11 +57,12 @@ class LiveProgram {
   }
 
  private:
-  LiveProgram(const std::string& name, bool reuse)
+  LiveProgram(const std::string& name, bool reuse, std::optional<platform::gtk::AutomationSettings> automation)
       : data_dir_(std::filesystem::temp_directory_path() / ("chronodeck-" + name + "-" + std::to_string(getpid()))),
         context_(config::build_app_context()) {
     if (!reuse) std::filesystem::remove_all(data_dir_);
-    host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::embedded_assets(), data_dir_);
+    host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::embedded_assets(), data_dir_,
+                                                     std::move(automation));
     app_ = std::make_unique<Application>(*host_, context_, platform::make_system_secret_store());
     platform::gtk::route_commands(*host_, *app_);
     host_->create_windows();

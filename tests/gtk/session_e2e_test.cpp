@@ -2,15 +2,14 @@
 // refresh token, an action issued in a mirror window reaches the server and
 // the new state reaches every window. Also the page's log lines in the log
 // file and page storage that survives a restart.
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "live_program.h"
 #include "log/log.h"
+#include "support/standin_process.h"
 
 namespace chronodeck {
 namespace {
@@ -20,56 +19,14 @@ using test_support::invoke_from_page;
 using test_support::LiveProgram;
 using test_support::run_in_page;
 using test_support::spin_until;
+using test_support::StandinProcess;
 
-// The port the test build's page talks to (the default BRIX_URL).
-constexpr const char* kStandinPort = "7311";
 constexpr const char* kDemoRefreshToken = "demo-refresh-token-chronodeck";
 
-class Standin {
- public:
-  Standin() {
-    const std::string server = std::string(CHRONODECK_SOURCE_DIR) + "/tools/brix-standin/server.mjs";
-    GError* error = nullptr;
-    process_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "node", server.c_str(), "--port", kStandinPort,
-                                "--demo", nullptr);
-    if (!process_) {
-      failure_ = error ? error->message : "cannot start node";
-      if (error) g_error_free(error);
-      return;
-    }
-    GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(process_));
-    gchar* line = g_data_input_stream_read_line_utf8(lines, nullptr, nullptr, nullptr);
-    if (line) ready_ = Json::parse(line, nullptr, false);
-    g_free(line);
-    g_object_unref(lines);
-    if (!ready_.is_object()) failure_ = "the stand-in did not start (is port 7311 free?)";
-  }
-  ~Standin() {
-    if (process_) {
-      g_subprocess_send_signal(process_, SIGTERM);
-      g_subprocess_wait(process_, nullptr, nullptr);
-      g_object_unref(process_);
-    }
-  }
-  const std::string& failure() const { return failure_; }
-
-  // The request log, filtered by path.
-  Json requests(const std::string& path) const {
-    const std::string cmd =
-        "curl -s 'http://127.0.0.1:" + std::string(kStandinPort) + "/__standin/requests?path=" + path + "'";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::string text;
-    char buf[4096];
-    while (pipe && fgets(buf, sizeof buf, pipe)) text += buf;
-    if (pipe) pclose(pipe);
-    return Json::parse(text, nullptr, false);
-  }
-
- private:
-  GSubprocess* process_ = nullptr;
-  Json ready_;
-  std::string failure_;
-};
+// The stand-in's request log, filtered by path.
+Json requests(const StandinProcess& standin, const std::string& path) {
+  return standin.call("GET", "/__standin/requests?path=" + path);
+}
 
 // Every page keeps the last `vx:state` it received.
 constexpr const char* kCaptureState =
@@ -91,9 +48,10 @@ const char* const kFollowing[] = {"panel", "main"};
 
 TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheState) {
   if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under Xvfb)";
-  Standin standin;
-  if (!standin.failure().empty()) GTEST_SKIP() << standin.failure();
-  auto program = LiveProgram::start("session-e2e");
+  // On a free port; the pages are pointed at it as a program run under automation is.
+  StandinProcess standin({"--demo"});
+  if (!standin.started()) GTEST_SKIP() << "the stand-in did not start (is Node.js installed?)";
+  auto program = LiveProgram::start("session-e2e", "", standin.http());
   ASSERT_TRUE(program);
   const auto log_folder = program->data_dir() / "logs";
   ASSERT_FALSE(log::open_log_file(log_folder));
@@ -119,7 +77,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
                  : "no state")
       << "; server saw: " << [&] {
            std::string paths;
-           for (const auto& r : standin.requests("*"))
+           for (const auto& r : requests(standin, "*"))
              paths += r["method"].get<std::string>() + " " + r["path"].get<std::string>() + " " +
                       std::to_string(r.value("status", 0)) + "; ";
            return paths;
@@ -134,7 +92,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
   Json commands;
   ASSERT_TRUE(spin_until(
       [&] {
-        commands = standin.requests("/api/ext/v1/me/timer/commands");
+        commands = requests(standin, "/api/ext/v1/me/timer/commands");
         return commands.is_array() && !commands.empty();
       },
       10s));

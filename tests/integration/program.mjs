@@ -2,6 +2,7 @@
 // per run, on the X display the test runner provides (tests/with-display.sh).
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, chmodSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -124,6 +125,18 @@ export function windowsOf(pid) {
       skipTaskbar: props.includes('_NET_WM_STATE_SKIP_TASKBAR'),
     };
   }).filter((w) => !w.trayIcon);
+}
+
+/** A loopback port that was free a moment ago, for a program that takes no port 0 (the WebDriver, the inspector). */
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { makeHome, start, runToEnd, windowsOf, waitFor } from './program.mjs';
+import { freePort, makeHome, start, runToEnd, windowsOf, waitFor } from './program.mjs';
 
 // The program's own windows (the toolkit and the web engine add helper windows of their own).
 const tableTitles = new Set(['Chronodeck', 'hotspot', 'panel', 'Odeslat tento úkol', 'Odeslat do worklogů',
@@ -180,19 +180,21 @@ test('an active log file of exactly 5,000,000 bytes is rotated at start', async 
 
 // Remote control by a WebDriver session needs both the program's own argument
 // and the driver's inspector address; a normal start is unchanged.
+// The web engine listens on the inspector address: a free port each time.
+const inspectorAddress = async () => `127.0.0.1:${await freePort()}`;
 const automationCases = [
-  { name: 'a normal start', args: [], env: {}, allowed: false },
-  { name: 'the argument alone', args: ['--automation'], env: {}, allowed: false },
-  { name: 'the inspector address alone', args: [], env: { WEBKIT_INSPECTOR_SERVER: '127.0.0.1:9' }, allowed: false },
-  { name: 'a test server address alone', args: [], env: { CHRONODECK_BRIX_URL: 'http://brix.example.com' }, allowed: false },
-  { name: 'both', args: ['--automation'], env: { WEBKIT_INSPECTOR_SERVER: '127.0.0.1:9' }, allowed: true },
+  { name: 'a normal start', args: [], inspector: false, env: {}, allowed: false },
+  { name: 'the argument alone', args: ['--automation'], inspector: false, env: {}, allowed: false },
+  { name: 'the inspector address alone', args: [], inspector: true, env: {}, allowed: false },
+  { name: 'a test server address alone', args: [], inspector: false, env: { CHRONODECK_BRIX_URL: 'http://brix.example.com' }, allowed: false },
+  { name: 'both', args: ['--automation'], inspector: true, env: {}, allowed: true },
 ];
 
-for (const { name, args, env, allowed } of automationCases) {
+for (const { name, args, inspector, env, allowed } of automationCases) {
   test(`automation with ${name}: ${allowed ? 'allowed' : 'off'}`, async (t) => {
     const home = makeHome();
     t.after(home.cleanup);
-    Object.assign(home.env, env);
+    Object.assign(home.env, env, inspector ? { WEBKIT_INSPECTOR_SERVER: await inspectorAddress() } : {});
     const run = start(home, args);
     assert.equal(await run.started, true, run.err());
     const log = readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8');
@@ -203,7 +205,7 @@ for (const { name, args, env, allowed } of automationCases) {
 test('under automation a test server address off the loopback is fatal', async (t) => {
   const home = makeHome();
   t.after(home.cleanup);
-  Object.assign(home.env, { WEBKIT_INSPECTOR_SERVER: '127.0.0.1:9', CHRONODECK_BRIX_URL: 'http://brix.example.com' });
+  Object.assign(home.env, { WEBKIT_INSPECTOR_SERVER: await inspectorAddress(), CHRONODECK_BRIX_URL: 'http://brix.example.com' });
   const result = await runToEnd(home, ['--automation']);
   assert.equal(result.code, 101);
   assert.match(result.stderr, /CHRONODECK_BRIX_URL must be an http\(s\) loopback address/);

@@ -5,11 +5,11 @@
 // README.md in this folder).
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer, Socket } from 'node:net';
+import { Socket } from 'node:net';
 import { basename, dirname, join } from 'node:path';
 import { Builder } from 'selenium-webdriver';
 import { startStandin, demoRefreshToken } from '../../tools/brix-standin/index.mjs';
-import { binary, makeHome, repoRoot, sleep, stop, windowsOf } from '../integration/program.mjs';
+import { binary, freePort, makeHome, repoRoot, sleep, stop, windowsOf } from '../integration/program.mjs';
 
 /** Screenshots land here (kept out of git). */
 export const artifactsDir = process.env.CHRONODECK_TEST_ARTIFACTS ?? join(repoRoot, 'tests', 'artifacts');
@@ -18,18 +18,6 @@ export const windowLabels = ['strip', 'hotspot', 'panel', 'finish', 'send', 'add
 
 // Session start takes about half a second.
 const defaultSessionLimitMs = 20000;
-
-/** A port that was free a moment ago (the driver takes no port 0). */
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 function withTimeout(promise, ms, what) {
   let timer;

@@ -1,7 +1,8 @@
 #pragma once
 // The project's brix stand-in (tools/brix-standin) as a child process on free
 // ports, http and https, for tests that need a real server. `started()` is
-// false when Node.js is missing or the server did not come up.
+// false when Node.js is missing or the server did not come up. `options` are
+// more of the server's command-line options (e.g. "--demo").
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/json.h"
 #include "brix_http/http_exchange.h"
@@ -18,8 +20,16 @@ namespace chronodeck::test_support {
 
 class StandinProcess {
  public:
-  StandinProcess() {
+  explicit StandinProcess(const std::vector<std::string>& options = {}) {
     if (std::system("command -v node >/dev/null 2>&1") != 0) return;
+    // Everything the child needs is made before the fork: it only calls exec.
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    std::vector<std::string> args = {
+        "node", (root / "tools/brix-standin/server.mjs").string(), "--port", "0", "--https-port", "0"};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
@@ -28,9 +38,7 @@ class StandinProcess {
       ::dup2(out[1], 1);
       ::close(out[0]);
       ::close(out[1]);
-      const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-      const std::string script = (root / "tools/brix-standin/server.mjs").string();
-      ::execlp("node", "node", script.c_str(), "--port", "0", "--https-port", "0", static_cast<char*>(nullptr));
+      ::execvp("node", argv.data());
       ::_exit(127);
     }
     ::close(out[1]);
