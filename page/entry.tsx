@@ -1,17 +1,20 @@
-// What runs first in every window: start this window's share of the timer core,
-// then render the one view its label asks for.
+// What runs first in every window: start this window's settings, server
+// connection and share of the timer core, then render the one view its label
+// asks for. Importing a core module does no work; these starts do it.
 import { Fragment, render } from 'preact';
-// Registers the named calls of sign-in and the API client (auth.*, brix.*) in this window.
-import './core/connection';
+import { startConnection } from './core/connection';
 import { logError } from './core/log';
 import { startSession } from './core/session';
-import { startSettingsSync } from './core/settings';
+import { startSettings } from './core/settings';
 import { decideWindowRole, windowLabel } from './core/window_role';
 import { insideFramework } from './platform';
 import { viewForLabel } from './router';
 
-// Both starts run on their own beside the first render; they report their own trouble.
-startSettingsSync().catch((err: unknown) => logError(err));
+// Each start reports its own trouble. The connection's named calls (auth.*,
+// brix.*) and the stored settings are in place before the session and the
+// first render use them; the rest (listening) goes on beside the first render.
+startConnection().catch((err: unknown) => logError(err));
+startSettings().catch((err: unknown) => logError(err));
 
 const role = decideWindowRole(windowLabel, insideFramework);
 startSession(role).catch((err: unknown) => logError(err));

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
 
 vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
@@ -10,6 +10,10 @@ import { baseUrl } from './build_settings';
 import { registerOwnerCall } from './owner_calls';
 import { submitWithRetry } from './submit';
 import { AuthError } from './auth';
+import { registerApiCalls } from './connection';
+
+// The named calls the views use (brix.request, brix.submit), as the page's entry registers them.
+beforeAll(() => registerApiCalls());
 
 type Answer = { status: number; body: string } | string;
 

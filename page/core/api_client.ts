@@ -4,7 +4,6 @@ import { auth } from './auth';
 import { BrixError, errorFromResponse, unauthorizedProblem } from './brix_errors';
 import { baseUrl, userAgent } from './build_settings';
 import { httpRequest, type HttpResponse } from './http_bridge';
-import { registerOwnerCall } from './owner_calls';
 
 export interface ApiRequestOptions {
   /** Take the token only from the cache or a silent refresh; never open the browser. */
@@ -54,7 +53,3 @@ export async function apiRequest<T = unknown>(
   if (answer.body === '') return undefined;
   return JSON.parse(answer.body) as T;
 }
-
-registerOwnerCall('brix.request', (method: string, path: string, options?: ApiRequestOptions) =>
-  apiRequest(method, path, options),
-);

@@ -1,13 +1,27 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
-
-vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
-
-import { createSignIn } from './auth';
+import { createSignIn, type SignInDeps } from './auth';
 import { checkRedirect } from './auth_redirect';
 import { AuthError } from './brix_errors';
-import { baseUrl, clientId, issuer } from './build_settings';
-import { codeChallengeS256, formEncode } from './pkce';
+import { baseUrl, clientId, issuer, userAgentOf } from './build_settings';
+import { codeChallengeS256 } from './pkce';
+
+/** The test's clock; `createSignIn` reads it through its dependencies. */
+let clock = 1_000_000;
+
+/** The sign-in's dependencies: the recording host, the test's clock, a counting random source, no lock. */
+function signInDeps(): SignInDeps {
+  let next = 0;
+  return {
+    host: fake.module,
+    now: () => clock,
+    randomBytes: (bytes) => bytes.forEach((_, i) => (bytes[i] = next++ & 0xff)),
+    refreshLock: (work) => work(),
+    userAgent: userAgentOf(fake.module.invoke),
+  };
+}
+
+const newSignIn = () => createSignIn(signInDeps());
 
 interface HttpArgs {
   method: string;
@@ -61,7 +75,7 @@ function loopback(port = 53412) {
       const state = authorizeUrl().searchParams.get('state')!;
       const all = { code: 'the-code', state, iss: issuer, ...params };
       const query = Object.entries(all).filter(([, v]) => v !== undefined) as Array<[string, string]>;
-      answer.resolve(`/callback?${formEncode(query)}`);
+      answer.resolve(`/callback?${new URLSearchParams(query).toString()}`);
     },
     reject(reason: string) {
       answer.reject(reason);
@@ -77,9 +91,9 @@ const formOf = (call: { args: Record<string, unknown> }) => [...new URLSearchPar
 
 beforeEach(() => {
   fake.reset();
+  clock = 1_000_000;
 });
 afterEach(() => {
-  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -90,8 +104,13 @@ describe('PKCE and form encoding', () => {
     );
   });
 
-  it('form-encodes blanks as "+", keeps only letters, digits and * - . _', () => {
-    expect(formEncode([['a b', 'x:/?&=~*-._č']])).toBe('a+b=x%3A%2F%3F%26%3D%7E*-._%C4%8D');
+  it('sends the token body form-encoded: blanks as "+", only letters, digits and * - . _ left as they are', async () => {
+    keyring({ brix_refresh_token: 'a b:/?&=~*-._č' });
+    serveBrix();
+    await newSignIn().trySilentToken();
+    expect(tokenCalls()[0].args.body).toBe(
+      `grant_type=refresh_token&refresh_token=a+b%3A%2F%3F%26%3D%7E*-._%C4%8D&client_id=${encodeURIComponent(clientId)}`,
+    );
   });
 });
 
@@ -100,7 +119,7 @@ describe('browser sign-in', () => {
     keyring();
     serveBrix();
     const loop = loopback(53412);
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     const token = signIn.obtainToken(false);
     await browserOpened();
 
@@ -144,7 +163,7 @@ describe('browser sign-in', () => {
     keyring();
     serveBrix();
     const loop = loopback();
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     const a = signIn.obtainToken(false);
     const b = signIn.obtainToken(true);
     await browserOpened();
@@ -158,7 +177,7 @@ describe('browser sign-in', () => {
     keyring();
     serveBrix();
     const loop = loopback();
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     const token = signIn.obtainToken(false);
     await browserOpened();
     loop.redirect({ state: 'forged' });
@@ -170,7 +189,7 @@ describe('browser sign-in', () => {
     keyring();
     serveBrix();
     loopback(50001);
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     const first = signIn.obtainToken(false);
     await browserOpened();
     await signIn.cancel();
@@ -188,7 +207,7 @@ describe('browser sign-in', () => {
   it('passes a loopback time-out through with its text', async () => {
     keyring();
     const loop = loopback();
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     const token = signIn.obtainToken(false);
     await browserOpened();
     loop.reject('Přihlášení vypršelo (nepřišlo přesměrování).');
@@ -237,11 +256,9 @@ describe('checkRedirect', () => {
 
 describe('stored refresh token', () => {
   it('signs in silently, stores the rotated refresh token and reuses the access token until 30 s before expiry', async () => {
-    vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(1_000_000);
     const store = keyring({ brix_refresh_token: 'refresh-1' });
     serveBrix();
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     await expect(signIn.trySilentToken()).resolves.toBe('access-1');
     const refresh = formOf(tokenCalls()[0]);
     expect(refresh).toEqual([
@@ -252,32 +269,31 @@ describe('stored refresh token', () => {
     expect(store.get('brix_refresh_token')).toBe('refresh-2');
     expect(signIn.user()).toEqual(user);
 
-    vi.setSystemTime(1_000_000 + 3_569_999);
+    clock = 1_000_000 + 3_569_999;
     await signIn.obtainToken(false);
     expect(tokenCalls()).toHaveLength(1);
-    vi.setSystemTime(1_000_000 + 3_570_000);
+    clock = 1_000_000 + 3_570_000;
     await signIn.obtainToken(false);
     expect(tokenCalls()).toHaveLength(2);
     expect(fake.callsOf('oauth_listen')).toHaveLength(0);
   });
 
   it('counts an answer without expires_in as valid for 900 seconds', async () => {
-    vi.useFakeTimers({ toFake: ['Date'] });
-    vi.setSystemTime(0);
+    clock = 0;
     keyring({ brix_refresh_token: 'r' });
     serveBrix(() => ({ status: 200, body: { access_token: 'a', scope: 'timer:write' } }));
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     await signIn.trySilentToken();
-    vi.setSystemTime(869_999);
+    clock = 869_999;
     expect(signIn.hasFreshToken()).toBe(true);
-    vi.setSystemTime(870_000);
+    clock = 870_000;
     expect(signIn.hasFreshToken()).toBe(false);
   });
 
   it('deletes a token refused with invalid_grant; silent gives null, ensureToken opens the browser', async () => {
     const store = keyring({ brix_refresh_token: 'stale' });
     serveBrix(() => ({ status: 400, body: { error: 'invalid_grant' } }));
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     await expect(signIn.trySilentToken()).resolves.toBeNull();
     expect(store.has('brix_refresh_token')).toBe(false);
 
@@ -296,7 +312,7 @@ describe('stored refresh token', () => {
       store.set('brix_refresh_token', 'saved-meanwhile');
       return { status: 400, body: { error: 'invalid_grant' } };
     });
-    await expect(createSignIn().trySilentToken()).resolves.toBe('access-new');
+    await expect(newSignIn().trySilentToken()).resolves.toBe('access-new');
     expect(tokenCalls().map((c) => new URLSearchParams(c.args.body as string).get('refresh_token'))).toEqual(['spent', 'saved-meanwhile']);
     expect(store.get('brix_refresh_token')).toBe('next');
   });
@@ -309,7 +325,7 @@ describe('stored refresh token', () => {
     const store = keyring({ brix_refresh_token: 'r' });
     serveBrix(() => answer);
     loopback();
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     await expect(signIn.obtainToken(false)).rejects.toMatchObject({ name: 'AuthError', message, code });
     expect(fake.callsOf('open_external')).toHaveLength(0);
     // Offline, not signed out: the caller retries later with the same stored token.
@@ -321,7 +337,7 @@ describe('stored refresh token', () => {
     fake.insideFramework = false;
     keyring({ brix_refresh_token: 'r' });
     serveBrix();
-    await expect(createSignIn().trySilentToken()).resolves.toBeNull();
+    await expect(newSignIn().trySilentToken()).resolves.toBeNull();
     expect(fake.calls.filter((c) => c.cmd !== 'plugin:app|version')).toEqual([]);
     expect(fake.emitted).toEqual([]);
   });
@@ -335,7 +351,7 @@ describe('stored refresh token', () => {
       throw 'keyring locked';
     });
     serveBrix(() => ({ status: 200, body: { access_token: 'access-secret', refresh_token: 'refresh-new-secret', scope: 'worklogs:read' } }));
-    await createSignIn().trySilentToken();
+    await newSignIn().trySilentToken();
     const logged = JSON.stringify([...warn.mock.calls, ...info.mock.calls, ...error.mock.calls]);
     expect(logged).toContain('Uložení refresh tokenu selhalo:');
     expect(logged).toContain('Token nemá scope timer:write – ovládání stopek nepůjde. Scope:');
@@ -348,7 +364,8 @@ describe('sign-out', () => {
     keyring({ brix_refresh_token: 'refresh-1' });
     serveBrix();
     vi.resetModules();
-    const { auth } = await import('./auth');
+    const { auth, startSignIn } = await import('./auth');
+    await startSignIn(signInDeps());
     await expect(auth.trySilent()).resolves.toBe('access-1');
     expect(auth.currentUser()).toMatchObject({ id: 42 });
     fake.deliver('vx:auth-user', null);
@@ -361,7 +378,7 @@ describe('sign-out', () => {
   it('forgets the token, deletes and revokes the stored one and broadcasts null', async () => {
     const store = keyring({ brix_refresh_token: 'refresh-1' });
     serveBrix();
-    const signIn = createSignIn();
+    const signIn = newSignIn();
     await signIn.trySilentToken();
     fake.emitted.length = 0;
     const storedNow = store.get('brix_refresh_token');
@@ -384,9 +401,9 @@ describe('sign-out', () => {
     fake.on('http_request', () => {
       throw 'offline';
     });
-    await createSignIn().logoutAndRevoke();
+    await newSignIn().logoutAndRevoke();
     expect(fake.callsOf('http_request')).toHaveLength(0);
     keyring({ brix_refresh_token: 'x' });
-    await expect(createSignIn().logoutAndRevoke()).resolves.toBeUndefined();
+    await expect(newSignIn().logoutAndRevoke()).resolves.toBeUndefined();
   });
 });

@@ -5,15 +5,15 @@
 //
 // Nothing here logs a redirect target, a code, the verifier, a token or a body
 // of the token endpoint.
-import { emit, insideFramework, invoke, listen } from '../platform';
+import { pageHost, type PageHost } from '../platform';
 import { checkRedirect } from './auth_redirect';
 import { AuthError, messageOf } from './brix_errors';
 import { baseUrl, clientId, issuer, oauthScope, refreshTokenKey, userAgent } from './build_settings';
-import { httpRequest } from './http_bridge';
+import { httpBridge } from './http_bridge';
 import { logWarn } from './log';
 import { registerOwnerCall, ownerCall } from './owner_calls';
-import { codeChallengeS256, formEncode, randomBase64Url } from './pkce';
-import { nonEmptyText } from './values';
+import { codeChallengeS256, randomBase64Url } from './pkce';
+import { isObject, nonEmptyText } from './values';
 
 export { AuthError } from './brix_errors';
 
@@ -34,9 +34,9 @@ export interface UserInfo {
   email: string | null;
 }
 
-type Params = Array<[string, string]>;
-
 const freshnessMarginMs = 30_000;
+/** Every window hears who signed in (the user) or that the user signed out (null). */
+const signedInUserEvent = 'vx:auth-user';
 const defaultExpiresInSeconds = 900;
 
 function formHeaders(agent: string): Record<string, string> {
@@ -45,8 +45,8 @@ function formHeaders(agent: string): Record<string, string> {
 
 /** Reads a user record; null when it is not one. */
 export function readUserInfo(value: unknown): UserInfo | null {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) return null;
-  const o = value as Record<string, unknown>;
+  if (!isObject(value)) return null;
+  const o = value;
   const idOk = typeof o.id === 'string' || (typeof o.id === 'number' && Number.isFinite(o.id));
   if (!idOk || (typeof o.name !== 'string' && o.name !== null && o.name !== undefined)) return null;
   return {
@@ -54,21 +54,6 @@ export function readUserInfo(value: unknown): UserInfo | null {
     name: typeof o.name === 'string' ? o.name : null,
     email: typeof o.email === 'string' ? o.email : null,
   };
-}
-
-/**
- * Token endpoint request. The status is not examined: OAuth errors arrive as
- * JSON; a body that is not a JSON object counts as a server error.
- */
-async function tokenRequest(params: Params): Promise<TokenResponse> {
-  const answer = await httpRequest('POST', `${baseUrl}/api/v1/oauth/token`, formHeaders(await userAgent()), formEncode(params));
-  try {
-    const parsed: unknown = JSON.parse(answer.body);
-    if (typeof parsed === 'object' && parsed !== null && !Array.isArray(parsed)) return parsed as TokenResponse;
-  } catch {
-    // falls through to the server error below
-  }
-  return { error: 'server_error', error_description: `HTTP ${answer.status}` };
 }
 
 /**
@@ -85,6 +70,29 @@ function webRefreshLock(): RefreshLock {
   return <T>(work: () => Promise<T>) => locks.request(refreshLockName, work) as unknown as Promise<T>;
 }
 
+/** What one window's sign-in takes from its page. */
+export interface SignInDeps {
+  /** Commands (credential store, loopback listener, browser, HTTP) and the sign-in broadcast. */
+  host: PageHost;
+  /** Milliseconds since the epoch. */
+  now: () => number;
+  /** Fills the array with cryptographically strong random bytes (PKCE verifier, state). */
+  randomBytes: (bytes: Uint8Array) => void;
+  refreshLock: RefreshLock;
+  userAgent: () => Promise<string>;
+}
+
+/** The page's own clock, random source, host and lock. */
+export function pageSignInDeps(): SignInDeps {
+  return {
+    host: pageHost,
+    now: () => Date.now(),
+    randomBytes: (bytes) => void crypto.getRandomValues(bytes),
+    refreshLock: webRefreshLock(),
+    userAgent,
+  };
+}
+
 export interface SignIn {
   obtainToken(force: boolean): Promise<string>;
   trySilentToken(): Promise<string | null>;
@@ -98,7 +106,9 @@ export interface SignIn {
 }
 
 /** One window's sign-in state and operations. */
-export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignIn {
+export function createSignIn(deps: SignInDeps): SignIn {
+  const { host, now, refreshLock } = deps;
+  const httpRequest = httpBridge((cmd, args) => host.invoke(cmd, args));
   let accessToken: string | null = null;
   let tokenExpiresAt = 0;
   let signedInUser: UserInfo | null = null;
@@ -106,18 +116,33 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
   let loginInFlight: Promise<string> | null = null;
   let silentInFlight: Promise<string | null> | null = null;
 
-  const hasFreshToken = () => accessToken !== null && Date.now() < tokenExpiresAt - freshnessMarginMs;
+  const hasFreshToken = () => accessToken !== null && now() < tokenExpiresAt - freshnessMarginMs;
+
+  /**
+   * Token endpoint request. The status is not examined: OAuth errors arrive as
+   * JSON; a body that is not a JSON object counts as a server error.
+   */
+  async function tokenRequest(params: URLSearchParams): Promise<TokenResponse> {
+    const answer = await httpRequest('POST', `${baseUrl}/api/v1/oauth/token`, formHeaders(await deps.userAgent()), params.toString());
+    try {
+      const parsed: unknown = JSON.parse(answer.body);
+      if (isObject(parsed)) return parsed as TokenResponse;
+    } catch {
+      // falls through to the server error below
+    }
+    return { error: 'server_error', error_description: `HTTP ${answer.status}` };
+  }
 
   function broadcastUser(): void {
-    if (!insideFramework) return;
-    emit('vx:auth-user', signedInUser).catch(() => undefined);
+    if (!host.insideFramework) return;
+    host.emit(signedInUserEvent, signedInUser).catch(() => undefined);
   }
 
   async function loadUser(token: string): Promise<void> {
     const answer = await httpRequest(
       'GET',
       `${baseUrl}/api/ext/v1/me`,
-      { Authorization: `Bearer ${token}`, 'User-Agent': await userAgent() },
+      { Authorization: `Bearer ${token}`, 'User-Agent': await deps.userAgent() },
       null,
     );
     if (answer.status !== 200) return;
@@ -146,10 +171,10 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
       ? answer.expires_in
       : defaultExpiresInSeconds;
     accessToken = token;
-    tokenExpiresAt = Date.now() + expiresIn * 1000;
+    tokenExpiresAt = now() + expiresIn * 1000;
     const refreshToken = nonEmptyText(answer.refresh_token);
     if (refreshToken) {
-      await invoke('secret_set', { key: refreshTokenKey, value: refreshToken }).catch((error) =>
+      await host.invoke('secret_set', { key: refreshTokenKey, value: refreshToken }).catch((error) =>
         logWarn('Uložení refresh tokenu selhalo:', error),
       );
     }
@@ -167,16 +192,16 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
   }
 
   async function interactiveLogin(): Promise<string> {
-    const verifier = randomBase64Url(48);
+    const verifier = randomBase64Url(48, deps.randomBytes);
     const challenge = await codeChallengeS256(verifier);
-    const state = randomBase64Url(16);
-    const port = await invoke<unknown>('oauth_listen');
+    const state = randomBase64Url(16, deps.randomBytes);
+    const port = await host.invoke('oauth_listen');
     if (typeof port !== 'number' || !Number.isInteger(port) || port < 1 || port > 65535) {
       throw new AuthError('Přihlášení se nepodařilo spustit (neplatný port).');
     }
     pendingLoginPort = port;
     const redirectUri = `http://127.0.0.1:${port}/callback`;
-    const query = formEncode([
+    const query = new URLSearchParams([
       ['response_type', 'code'],
       ['client_id', clientId],
       ['redirect_uri', redirectUri],
@@ -185,16 +210,16 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
       ['state', state],
       ['scope', oauthScope],
     ]);
-    const redirect = invoke<unknown>('oauth_redirect', { port });
+    const redirect = host.invoke('oauth_redirect', { port });
     // Held unawaited while the browser opens; its rejection is handled below.
     redirect.catch(() => undefined);
     let target: unknown;
     try {
       try {
-        await invoke('open_external', { url: `${baseUrl}/api/v1/oauth/authorize?${query}` });
+        await host.invoke('open_external', { url: `${baseUrl}/api/v1/oauth/authorize?${query.toString()}` });
       } catch (error) {
         // A browser that never opened would leave the listener waiting for two minutes.
-        void invoke('oauth_cancel', { port }).catch(() => undefined);
+        void host.invoke('oauth_cancel', { port }).catch(() => undefined);
         throw error;
       }
       target = await redirect;
@@ -204,19 +229,21 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
     if (typeof target !== 'string') throw new AuthError('brix nevrátil autorizační kód.');
     const code = checkRedirect(target, state, issuer);
     return acceptTokenResponse(
-      await tokenRequest([
-        ['grant_type', 'authorization_code'],
-        ['code', code],
-        ['redirect_uri', redirectUri],
-        ['code_verifier', verifier],
-        ['client_id', clientId],
-      ]),
+      await tokenRequest(
+        new URLSearchParams([
+          ['grant_type', 'authorization_code'],
+          ['code', code],
+          ['redirect_uri', redirectUri],
+          ['code_verifier', verifier],
+          ['client_id', clientId],
+        ]),
+      ),
     );
   }
 
   async function readStoredRefreshToken(): Promise<string | null> {
     try {
-      return nonEmptyText(await invoke<unknown>('secret_get', { key: refreshTokenKey })) ?? null;
+      return nonEmptyText(await host.invoke('secret_get', { key: refreshTokenKey })) ?? null;
     } catch {
       return null;
     }
@@ -230,16 +257,18 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
    * other failure rejects (the caller is offline, not signed out).
    */
   async function storedTokenLogin(): Promise<string | null> {
-    if (!insideFramework) return null;
+    if (!host.insideFramework) return null;
     const token = await refreshLock(async () => {
       let stored = await readStoredRefreshToken();
       // A second round only when another sign-in replaced the refused token meanwhile.
       for (let round = 0; stored && round < 2; round += 1) {
-        const answer = await tokenRequest([
-          ['grant_type', 'refresh_token'],
-          ['refresh_token', stored],
-          ['client_id', clientId],
-        ]);
+        const answer = await tokenRequest(
+          new URLSearchParams([
+            ['grant_type', 'refresh_token'],
+            ['refresh_token', stored],
+            ['client_id', clientId],
+          ]),
+        );
         if (nonEmptyText(answer.access_token)) return takeTokenResponse(answer);
         if (answer.error !== 'invalid_grant' && answer.error !== 'invalid_client') {
           throw new AuthError(
@@ -249,7 +278,7 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
         }
         const now = await readStoredRefreshToken();
         if (now === stored) {
-          await invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
+          await host.invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
           return null;
         }
         stored = now;
@@ -306,7 +335,7 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
 
   async function cancel(): Promise<void> {
     const port = pendingLoginPort;
-    if (port !== null) await invoke('oauth_cancel', { port }).catch(() => undefined);
+    if (port !== null) await host.invoke('oauth_cancel', { port }).catch(() => undefined);
     pendingLoginPort = null;
     loginInFlight = null;
   }
@@ -316,17 +345,17 @@ export function createSignIn(refreshLock: RefreshLock = webRefreshLock()): SignI
     accessToken = null;
     tokenExpiresAt = 0;
     signedInUser = null;
-    await invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
+    await host.invoke('secret_delete', { key: refreshTokenKey }).catch(() => undefined);
     if (stored) {
       try {
         await httpRequest(
           'POST',
           `${baseUrl}/api/v1/oauth/revoke`,
-          formHeaders(await userAgent()),
-          formEncode([
+          formHeaders(await deps.userAgent()),
+          new URLSearchParams([
             ['token', stored],
             ['client_id', clientId],
-          ]),
+          ]).toString(),
         );
       } catch {
         // the token is gone from this machine either way
@@ -362,17 +391,29 @@ export function registerSignInCalls(signIn: SignIn): void {
   registerOwnerCall('auth.cancel', () => signIn.cancel());
 }
 
-const windowSignIn = createSignIn();
-registerSignInCalls(windowSignIn);
-
+/** This window's sign-in, once `startSignIn` has built it. */
+let windowSignIn: SignIn | null = null;
+/** The user another window signed in or loaded, as it told every window. */
 let sharedUser: UserInfo | null = null;
 
-if (insideFramework) {
-  void listen<unknown>('vx:auth-user', (payload) => {
-    sharedUser = readUserInfo(payload);
-    // After a sign-out no window may go on with the previous user's token.
-    if (payload === null) windowSignIn.forget();
-  }).catch(() => undefined);
+/**
+ * Builds this window's sign-in, puts its operations under the `auth.*` names
+ * and follows the other windows' sign-ins and sign-outs. The page's entry
+ * calls it once, before anything asks for a token.
+ */
+export async function startSignIn(deps: SignInDeps = pageSignInDeps()): Promise<void> {
+  if (windowSignIn) return;
+  const signIn = createSignIn(deps);
+  windowSignIn = signIn;
+  registerSignInCalls(signIn);
+  if (!deps.host.insideFramework) return;
+  await deps.host
+    .listen(signedInUserEvent, (payload) => {
+      sharedUser = readUserInfo(payload);
+      // After a sign-out no window may go on with the previous user's token.
+      if (payload === null) signIn.forget();
+    })
+    .catch(() => undefined);
 }
 
 /** The sign-in as views and the API client use it; every call runs in the calling window. */
@@ -389,11 +430,11 @@ export const auth = {
     return user;
   },
   currentUser(): UserInfo | null {
-    return windowSignIn.user() ?? sharedUser;
+    return windowSignIn?.user() ?? sharedUser;
   },
   async refreshUser(): Promise<UserInfo | null> {
     sharedUser = await ownerCall<UserInfo | null>('auth.user');
-    return windowSignIn.user() ?? sharedUser;
+    return windowSignIn?.user() ?? sharedUser;
   },
   isConfigured(): boolean {
     return baseUrl !== '' && clientId !== '';

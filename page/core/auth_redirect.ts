@@ -1,14 +1,20 @@
 // Checks of the browser's redirect back to the loopback listener.
 import { AuthError } from './brix_errors';
-import { formDecode } from './pkce';
 import { stripTrailingSlashes } from './build_settings';
 
-/** Form-decoded parameters between the target's first "?" and the next "?" (or the end). */
-export function redirectParams(target: string): Map<string, string> {
+/**
+ * Form-decoded parameters between the target's first "?" and the next "?" (or
+ * the end); a repeated name keeps its first value.
+ */
+function redirectParams(target: string): Map<string, string> {
+  const params = new Map<string, string>();
   const start = target.indexOf('?');
-  if (start < 0) return new Map();
+  if (start < 0) return params;
   const end = target.indexOf('?', start + 1);
-  return formDecode(target.slice(start + 1, end < 0 ? undefined : end));
+  for (const [name, value] of new URLSearchParams(target.slice(start + 1, end < 0 ? undefined : end))) {
+    if (!params.has(name)) params.set(name, value);
+  }
+  return params;
 }
 
 /**

@@ -13,22 +13,18 @@ import type {
 import { isLocalDateText } from './dates';
 import { logWarn } from './log';
 import { ownerCall } from './owner_calls';
-import './submit';
 import { localTimeZone } from './time_zone';
 import { parseTimerSnapshot, parseWorkLogItems } from './timer_parse';
 import type { TimerSnapshot } from './timer_types';
+import { fieldOf } from './values';
 
 export type * from './brix_api_types';
 export { localTimeZone } from './time_zone';
 
-function field(answer: unknown, name: string): unknown {
-  return typeof answer === 'object' && answer !== null ? (answer as Record<string, unknown>)[name] : undefined;
-}
-
 function readWorkOverview(answer: unknown): WorkOverview {
-  const planAvailable = field(answer, 'planAvailable');
-  const plan = field(answer, 'plan');
-  const helpdesk = field(answer, 'helpdesk');
+  const planAvailable = fieldOf(answer, 'planAvailable');
+  const plan = fieldOf(answer, 'plan');
+  const helpdesk = fieldOf(answer, 'helpdesk');
   if (typeof planAvailable !== 'boolean' || !Array.isArray(plan) || !Array.isArray(helpdesk)) {
     throw new Error('Neplatná odpověď přehledu práce ze serveru.');
   }
@@ -51,7 +47,7 @@ export const brixApi = {
   },
   async submit(entries: SubmitEntry[]): Promise<SubmitAnswer> {
     const answer = await ownerCall('brix.submit', entries);
-    return { timer: parseTimerSnapshot(field(answer, 'timer')) };
+    return { timer: parseTimerSnapshot(fieldOf(answer, 'timer')) };
   },
   async work(): Promise<WorkOverview> {
     return readWorkOverview(await ownerCall('brix.request', 'GET', '/api/ext/v1/me/work', {}));
@@ -64,7 +60,7 @@ export const brixApi = {
     const answer = await ownerCall('brix.request', 'GET', `/api/ext/v1/me/worklogs?from=${from}&to=${to}`, {
       silent: true,
     });
-    return { items: parseWorkLogItems(field(answer, 'items'), (reason) => logWarn(reason)) };
+    return { items: parseWorkLogItems(fieldOf(answer, 'items'), (reason) => logWarn(reason)) };
   },
   async reportDevicePresence(deviceId: string, presence: DevicePresence): Promise<void> {
     const body: PresenceReport = {

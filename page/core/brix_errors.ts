@@ -1,6 +1,6 @@
 // Error objects of the server connection: `BrixError` for answers of the brix
 // API, `AuthError` for failed sign-ins.
-import { nonEmptyText } from './values';
+import { fieldOf, isObject, nonEmptyText } from './values';
 
 export class BrixError extends Error {
   readonly status?: number;
@@ -50,7 +50,7 @@ export function errorFromResponse(status: number, body: string): BrixError {
     parsed = null;
   }
   if (parsed !== null) {
-    const problem = (typeof parsed === 'object' && !Array.isArray(parsed) ? parsed : {}) as Record<string, unknown>;
+    const problem = isObject(parsed) ? parsed : {};
     const message = nonEmptyText(problem.detail) ?? nonEmptyText(problem.title) ?? `HTTP ${status}`;
     return new BrixError(message, status, nonEmptyText(problem.type));
   }
@@ -67,7 +67,6 @@ export function messageOf(error: unknown): string {
 
 /** The HTTP status an error carries, if any. */
 export function statusOf(error: unknown): number | undefined {
-  if (typeof error !== 'object' || error === null) return undefined;
-  const status = (error as { status?: unknown }).status;
+  const status = fieldOf(error, 'status');
   return typeof status === 'number' ? status : undefined;
 }

@@ -1,7 +1,8 @@
 // Settings compiled into the page for one deployment: release channel, OAuth
 // client, server address. The sign-in, the API client and the live-event client
 // all read them from here.
-import { invoke } from '../platform';
+import { invoke, type PageHost } from '../platform';
+import { trimmedText } from './values';
 
 function stripTrailingSlashes(url: string): string {
   return url.replace(/\/+$/, '');
@@ -57,18 +58,23 @@ export function productNameFor(beta: boolean): string {
 /** Removes trailing slashes, as every configured and received server address is compared without them. */
 export { stripTrailingSlashes };
 
-let userAgentText: Promise<string> | null = null;
-
 /**
  * The User-Agent sent with every server request: product name, a slash and the
- * program's version ("0.0.0" when the program cannot tell it). Asked once per window.
+ * program's version ("0.0.0" when the program cannot tell it), asked of the
+ * host once.
  */
-export function userAgent(): Promise<string> {
-  if (!userAgentText) {
-    userAgentText = invoke<unknown>('plugin:app|version')
-      .then((v) => (typeof v === 'string' && v.trim() ? v.trim() : '0.0.0'))
-      .catch(() => '0.0.0')
-      .then((version) => `${productNameFor(isBeta)}/${version}`);
-  }
-  return userAgentText;
+export function userAgentOf(invokeHost: PageHost['invoke']): () => Promise<string> {
+  let text: Promise<string> | null = null;
+  return () => {
+    if (!text) {
+      text = invokeHost('plugin:app|version')
+        .then((v) => trimmedText(v) ?? '0.0.0')
+        .catch(() => '0.0.0')
+        .then((version) => `${productNameFor(isBeta)}/${version}`);
+    }
+    return text;
+  };
 }
+
+/** This window's User-Agent, asked once per window. */
+export const userAgent: () => Promise<string> = userAgentOf((cmd, args) => invoke(cmd, args));

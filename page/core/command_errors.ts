@@ -1,5 +1,6 @@
 // Czech texts for failed timer commands and task starts. Errors are read by
 // shape (name, status, code) so any copy of the API client's error qualifies.
+import { fieldOf } from './values';
 
 const problem = 'urn:brix:problem:';
 export const problemCodes = {
@@ -17,27 +18,23 @@ const deniedCodes: readonly string[] = [
   problemCodes.channelDenied,
 ];
 
-function field(error: unknown, key: string): unknown {
-  return typeof error === 'object' && error !== null ? (error as Record<string, unknown>)[key] : undefined;
-}
-
 export function errorStatus(error: unknown): number | undefined {
-  const status = field(error, 'status');
+  const status = fieldOf(error, 'status');
   return typeof status === 'number' ? status : undefined;
 }
 
 export function errorCode(error: unknown): string | undefined {
-  const code = field(error, 'code');
+  const code = fieldOf(error, 'code');
   return typeof code === 'string' ? code : undefined;
 }
 
 export function isBrixError(error: unknown): boolean {
-  return field(error, 'name') === 'BrixError';
+  return fieldOf(error, 'name') === 'BrixError';
 }
 
 function messageOf(error: unknown): string {
   if (typeof error === 'string') return error;
-  const message = field(error, 'message');
+  const message = fieldOf(error, 'message');
   return typeof message === 'string' ? message : '';
 }
 

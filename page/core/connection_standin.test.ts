@@ -10,7 +10,9 @@ vi.mock('./build_settings', async (importOriginal) =>
   (await import('./testing/standin')).settingsAtStandin(await importOriginal<typeof import('./build_settings')>()),
 );
 
-import { auth, brixApi } from './connection';
+import { auth } from './auth';
+import { brixApi } from './brix_api';
+import { startConnection } from './connection';
 
 let brix: Standin;
 const keyring = new Map<string, string>();
@@ -18,6 +20,7 @@ const keyring = new Map<string, string>();
 beforeAll(async () => {
   ({ brix } = await startStandinForPage({ demo: true }));
   bridgeToStandin(keyring);
+  await startConnection();
   // The browser: follow the authorize URL to the redirect, hand its target to the loopback wait.
   let deliverRedirect: (target: string) => void = () => undefined;
   fake.on('oauth_listen', () => 50555);

@@ -1,30 +1,17 @@
 // The id under which brix knows this computer.
+import { readStored, writeStored, type PageStorage } from './page_storage';
 
 export const deviceIdKey = 'brix_device_id';
-
-export interface DeviceIdStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
 
 /**
  * The stored device id, or a new random one that is stored for next time.
  * Without usable storage the new id lives only for this start.
  */
-export function getDeviceId(storage: () => DeviceIdStorage | null, newId: () => string): string {
-  let store: DeviceIdStorage | null = null;
-  try {
-    store = storage();
-    const stored = store?.getItem(deviceIdKey);
-    if (stored) return stored;
-  } catch {
-    store = null;
-  }
+export function getDeviceId(storage: () => Pick<PageStorage, 'getItem' | 'setItem'> | null, newId: () => string): string {
+  const stored = readStored(storage, deviceIdKey);
+  if (stored) return stored;
   const id = newId();
-  try {
-    store?.setItem(deviceIdKey, id);
-  } catch {
-    // Kept for this start only.
-  }
+  // Kept for this start only when it cannot be stored.
+  writeStored(storage, deviceIdKey, id);
   return id;
 }

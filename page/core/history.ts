@@ -7,6 +7,7 @@ import { shiftDate } from './dates';
 import { groupHistory } from './timer_model';
 import { parseWorkLogItems } from './timer_parse';
 import type { HistoryEntry } from './timer_types';
+import { fieldOf } from './values';
 
 export const historyDays = 62;
 export const historyReloadDelayMs = 1_500;
@@ -26,10 +27,6 @@ export interface HistoryLoader {
   scheduleReload(): void;
 }
 
-function itemsOf(answer: unknown): unknown {
-  return typeof answer === 'object' && answer !== null ? (answer as { items?: unknown }).items : undefined;
-}
-
 export function createHistoryLoader(deps: HistoryLoaderDeps): HistoryLoader {
   let started = 0;
   let taken = 0;
@@ -43,7 +40,7 @@ export function createHistoryLoader(deps: HistoryLoaderDeps): HistoryLoader {
     try {
       const answer = await deps.fetchWorkLogs(from, to);
       if (epoch !== deps.epoch() || seq < taken) return;
-      const items = parseWorkLogItems(itemsOf(answer), (reason) => deps.warn(reason));
+      const items = parseWorkLogItems(fieldOf(answer, 'items'), (reason) => deps.warn(reason));
       taken = seq;
       deps.apply(groupHistory(items));
     } catch (err) {

@@ -1,11 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
-
-vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
-
-import { baseUrl } from './build_settings';
-import { settledStreamMs, startLiveEvents, type LiveEventClient } from './live_events';
-import { registerOwnerCall } from './owner_calls';
+import { baseUrl, userAgentOf } from './build_settings';
+import { settledStreamMs, startLiveEvents, type LiveEventClient, type LiveEventDeps } from './live_events';
 
 const snapshot = {
   computedAtEpochMs: 1,
@@ -23,6 +19,8 @@ let reports: string[];
 let timers: unknown[];
 let attached: boolean[];
 let workLogChanges: number;
+/** The jitter source: where in its window each back-off lands. */
+let random: number;
 
 function setUp(): void {
   fake.reset();
@@ -35,13 +33,28 @@ function setUp(): void {
   timers = [];
   attached = [];
   workLogChanges = 0;
-  registerOwnerCall('auth.trySilent', async () => (silentTokens.length > 1 ? silentTokens.shift() : silentTokens[0]) ?? null);
-  registerOwnerCall('auth.refreshSilent', async () => {
-    refreshCount += 1;
-    const token = refreshTokens.shift() ?? null;
-    if (token !== null) silentTokens = [token];
-    return token;
-  });
+  random = 0.5;
+}
+
+/** The recording host, a scripted sign-in, Vitest's fake clock and timers, the test's jitter. */
+function liveDeps(): LiveEventDeps {
+  return {
+    host: fake.module,
+    signIn: {
+      trySilent: async () => (silentTokens.length > 1 ? silentTokens.shift() : silentTokens[0]) ?? null,
+      refreshSilent: async () => {
+        refreshCount += 1;
+        const token = refreshTokens.shift() ?? null;
+        if (token !== null) silentTokens = [token];
+        return token;
+      },
+    },
+    userAgent: userAgentOf(fake.module.invoke),
+    now: () => Date.now(),
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    random: () => random,
+  };
 }
 
 async function start(tokens: Array<string | null> = ['tok-1'], deviceId = 'dev 1/ä'): Promise<LiveEventClient> {
@@ -51,7 +64,7 @@ async function start(tokens: Array<string | null> = ['tok-1'], deviceId = 'dev 1
     onWorkLogsChanged: () => (workLogChanges += 1),
     onConnection: (s) => reports.push(s),
     onDeviceAttached: (a) => attached.push(a),
-  });
+  }, liveDeps());
   await vi.advanceTimersByTimeAsync(0);
   return client;
 }
@@ -98,7 +111,7 @@ describe('opening', () => {
   });
 
   it('a rejected sse_open goes offline and retries', async () => {
-    vi.spyOn(Math, 'random').mockReturnValue(0);
+    random = 0;
     let fail = true;
     fake.on('sse_open', () => {
       if (fail) throw 'thread spawn failed';
@@ -118,8 +131,8 @@ describe('back-off', () => {
   it.each([
     ['lower', 0, (d: number) => d / 2],
     ['upper', 1 - 1e-9, (d: number) => d - 1], // timers count whole milliseconds
-  ])('successive failures wait within the doubling windows (%s edge)', async (_edge, random, wait) => {
-    vi.spyOn(Math, 'random').mockReturnValue(random);
+  ])('successive failures wait within the doubling windows (%s edge)', async (_edge, edge, wait) => {
+    random = edge;
     await start();
     for (const [n, full] of windows.entries()) {
       await endStream();
@@ -133,7 +146,7 @@ describe('back-off', () => {
   });
 
   it('a stream that stays up after its ready resets the back-off', async () => {
-    vi.spyOn(Math, 'random').mockReturnValue(0);
+    random = 0;
     await start();
     for (const wait of [500, 1000, 2000]) {
       await endStream();
@@ -176,7 +189,7 @@ describe('re-authentication', () => {
     ['401 closes', () => endStream({ status: 401 })],
     ['reauth events', async () => { message({ event: 'reauth' }); await vi.advanceTimersByTimeAsync(0); }],
   ])('repeated %s without a settled stream in between go through the back-off', async (_n, refuse) => {
-    vi.spyOn(Math, 'random').mockReturnValue(0);
+    random = 0;
     await start();
     refreshTokens = ['tok-2', 'tok-3', 'tok-4'];
     await refuse();
@@ -287,7 +300,7 @@ describe('messages', () => {
 
 describe('stop and reconnect', () => {
   it('stop closes the stream and shuts out its messages; reconnect opens a new one', async () => {
-    vi.spyOn(Math, 'random').mockReturnValue(0);
+    random = 0;
     const client = await start();
     await endStream();
     client.stop();

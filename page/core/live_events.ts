@@ -1,12 +1,13 @@
 // Live events from brix: the page's side of the server-sent-events stream that
 // the native reader holds. Interprets the messages, reports the connection and
 // reconnects with jittered, doubling back-off. Runs in the owner window only.
-import { invoke, listen } from '../platform';
+import { pageHost, type PageHost } from '../platform';
 import { auth } from './auth';
 import { baseUrl, userAgent } from './build_settings';
 import { logInfo, logWarn } from './log';
 import { parseTimerSnapshot } from './timer_parse';
 import type { TimerSnapshot } from './timer_types';
+import { isObject } from './values';
 
 export type LiveConnectionState = 'online' | 'offline' | 'signedOut';
 
@@ -25,6 +26,34 @@ export interface LiveEventClient {
 export interface ReadyInfo {
   denied: string[];
   device: { attached: boolean; reason: string } | null;
+}
+
+/** What the live-event client takes from its page. */
+export interface LiveEventDeps {
+  /** The native stream commands and the events they report on. */
+  host: Pick<PageHost, 'invoke' | 'listen'>;
+  /** This window's tokens; null means signed out. */
+  signIn: { trySilent(): Promise<string | null>; refreshSilent(): Promise<string | null> };
+  userAgent: () => Promise<string>;
+  /** Milliseconds since the epoch. */
+  now: () => number;
+  setTimeout: (run: () => void, ms: number) => unknown;
+  clearTimeout: (handle: unknown) => void;
+  /** A number in [0, 1): where in its window the back-off lands. */
+  random: () => number;
+}
+
+/** The page's own host, sign-in, clock, timers and random source. */
+export function pageLiveEventDeps(): LiveEventDeps {
+  return {
+    host: pageHost,
+    signIn: { trySilent: () => auth.trySilent(), refreshSilent: () => auth.refreshSilent() },
+    userAgent,
+    now: () => Date.now(),
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    random: () => Math.random(),
+  };
 }
 
 const maxRetryDelayMs = 60_000;
@@ -47,19 +76,10 @@ export function retryDelayMs(retryCount: number): number {
 export function readReadyInfo(data: string | null): ReadyInfo {
   if (data === null) return { denied: [], device: null };
   const parsed: unknown = JSON.parse(data);
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
-    throw new Error('data události ready nejsou objekt');
-  }
-  const o = parsed as Record<string, unknown>;
-  const denied = Array.isArray(o.denied) ? o.denied.filter((t): t is string => typeof t === 'string') : [];
-  const d = o.device;
-  const device =
-    typeof d === 'object' && d !== null && !Array.isArray(d)
-      ? {
-          attached: (d as Record<string, unknown>).attached === true,
-          reason: String((d as Record<string, unknown>).reason ?? ''),
-        }
-      : null;
+  if (!isObject(parsed)) throw new Error('data události ready nejsou objekt');
+  const denied = Array.isArray(parsed.denied) ? parsed.denied.filter((t): t is string => typeof t === 'string') : [];
+  const d = parsed.device;
+  const device = isObject(d) ? { attached: d.attached === true, reason: String(d.reason ?? '') } : null;
   return { denied, device };
 }
 
@@ -73,11 +93,16 @@ interface LiveEventMessage {
 }
 
 /** Starts listening to the native stream events, opens the first stream and returns the client. */
-export async function startLiveEvents(deviceId: string, handlers: LiveEventHandlers): Promise<LiveEventClient> {
+export async function startLiveEvents(
+  deviceId: string,
+  handlers: LiveEventHandlers,
+  deps: LiveEventDeps = pageLiveEventDeps(),
+): Promise<LiveEventClient> {
+  const { host, signIn } = deps;
   const url = liveEventsUrl(deviceId);
   let currentId = 0;
   let retryCount = 0;
-  let retryTimer: ReturnType<typeof setTimeout> | null = null;
+  let retryTimer: unknown = null;
   let stopped = false;
   // The server may ask for a new stream or a new token once at once; asked
   // again before a stream has settled, it waits for the back-off, so a server
@@ -87,7 +112,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
 
   /** Starts the back-off afresh when the current stream stayed up long enough. */
   function noteStreamEnd(): void {
-    if (readyAt !== null && Date.now() - readyAt >= settledStreamMs) {
+    if (readyAt !== null && deps.now() - readyAt >= settledStreamMs) {
       retryCount = 0;
       askedSinceSettled = false;
     }
@@ -95,12 +120,12 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
   }
 
   function cancelRetry(): void {
-    if (retryTimer !== null) clearTimeout(retryTimer);
+    if (retryTimer !== null) deps.clearTimeout(retryTimer);
     retryTimer = null;
   }
 
   function closeCurrent(): void {
-    if (currentId > 0) void invoke('sse_close', { id: currentId }).catch(() => undefined);
+    if (currentId > 0) void host.invoke('sse_close', { id: currentId }).catch(() => undefined);
   }
 
   function scheduleRetry(then: () => Promise<void> = open): void {
@@ -108,10 +133,10 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     cancelRetry();
     const delay = retryDelayMs(retryCount);
     retryCount += 1;
-    retryTimer = setTimeout(() => {
+    retryTimer = deps.setTimeout(() => {
       retryTimer = null;
       void then();
-    }, delay / 2 + Math.random() * (delay / 2));
+    }, delay / 2 + deps.random() * (delay / 2));
   }
 
   async function open(): Promise<void> {
@@ -123,8 +148,8 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     let token: string | null;
     let agent: string;
     try {
-      token = await auth.trySilent();
-      agent = await userAgent();
+      token = await signIn.trySilent();
+      agent = await deps.userAgent();
     } catch (error) {
       if (id !== currentId) return;
       logWarn('Připojení k brixu: obnova přihlášení selhala:', error);
@@ -138,7 +163,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
       return;
     }
     try {
-      await invoke('sse_open', { id, url, headers: { Authorization: `Bearer ${token}`, 'User-Agent': agent } });
+      await host.invoke('sse_open', { id, url, headers: { Authorization: `Bearer ${token}`, 'User-Agent': agent } });
     } catch (error) {
       if (id !== currentId) return;
       logWarn('Připojení k brixu selhalo:', error);
@@ -151,7 +176,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     const id = currentId;
     let token: string | null | undefined;
     try {
-      token = await auth.refreshSilent();
+      token = await signIn.refreshSilent();
     } catch (error) {
       logWarn('Obnova přihlášení k brixu selhala:', error);
       token = undefined;
@@ -180,7 +205,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
   }
 
   function handleReady(data: string | null): void {
-    readyAt = Date.now();
+    readyAt = deps.now();
     let info: ReadyInfo;
     try {
       info = readReadyInfo(data);
@@ -251,7 +276,7 @@ export async function startLiveEvents(deviceId: string, handlers: LiveEventHandl
     }
   }
 
-  await listen<unknown>('brix-sse', (payload) => {
+  await host.listen('brix-sse', (payload) => {
     try {
       handleMessage(payload);
     } catch (error) {

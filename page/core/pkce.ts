@@ -1,5 +1,5 @@
-// Encodings of the OAuth sign-in: base64url, random PKCE values and the
-// form encoding of queries and token-endpoint bodies.
+// Encodings of the OAuth sign-in: base64url, random PKCE values and the S256
+// code challenge.
 
 export function base64Url(bytes: Uint8Array): string {
   let binary = '';
@@ -7,10 +7,10 @@ export function base64Url(bytes: Uint8Array): string {
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
-/** base64url of `byteCount` cryptographically random bytes (48 bytes give 64 characters). */
-export function randomBase64Url(byteCount: number): string {
+/** base64url of `byteCount` bytes from the random source (48 bytes give 64 characters). */
+export function randomBase64Url(byteCount: number, randomBytes: (bytes: Uint8Array) => void): string {
   const bytes = new Uint8Array(byteCount);
-  crypto.getRandomValues(bytes);
+  randomBytes(bytes);
   return base64Url(bytes);
 }
 
@@ -18,21 +18,4 @@ export function randomBase64Url(byteCount: number): string {
 export async function codeChallengeS256(verifier: string): Promise<string> {
   const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(verifier));
   return base64Url(new Uint8Array(digest));
-}
-
-/**
- * application/x-www-form-urlencoded text of the parameters in the given order:
- * a blank becomes "+", every byte but ASCII letters, digits and * - . _ is percent-encoded.
- */
-export function formEncode(params: ReadonlyArray<readonly [string, string]>): string {
-  return new URLSearchParams(params.map(([k, v]) => [k, v])).toString();
-}
-
-/** Form-decodes a query text into a map; a repeated name keeps its first value. */
-export function formDecode(query: string): Map<string, string> {
-  const result = new Map<string, string>();
-  for (const [k, v] of new URLSearchParams(query)) {
-    if (!result.has(k)) result.set(k, v);
-  }
-  return result;
 }

@@ -9,10 +9,11 @@ import { sendTimerCommand, setOwnerActionRunner } from './actions';
 import { auth } from './auth';
 import { brixApi } from './brix_api';
 import { today } from './dates';
-import { getDeviceId, type DeviceIdStorage } from './device_id';
+import { getDeviceId } from './device_id';
 import { startLiveEvents, type LiveEventClient } from './live_events';
 import { logWarn } from './log';
 import { createOwner, type Owner } from './owner';
+import { pageStorage } from './page_storage';
 import { createPresenceReporter } from './presence';
 import { idleThresholdSeconds } from './settings';
 import { waitForEvent } from './event_wait';
@@ -25,6 +26,7 @@ import {
   signOutEvent,
   stateEvent,
 } from './view_state';
+import { fieldOf } from './values';
 import type { WindowRole } from './window_role';
 
 export type { WindowRole } from './window_role';
@@ -47,45 +49,39 @@ export function submittedItemIds(value: unknown): number[] | null {
   return value.every((id) => Number.isSafeInteger(id)) ? (value as number[]) : null;
 }
 
-function pageStorage(): DeviceIdStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
-const owner: Owner = createOwner({
-  api: {
-    timer: () => brixApi.timer(),
-    command: (command) => sendTimerCommand(command),
-    workLogs: (from, to) => brixApi.workLogs(from, to),
-  },
-  view: viewStore,
-  now: () => Date.now(),
-  today: (now) => today(now),
-  currentUserId: () => auth.currentUser()?.id ?? null,
-  warn: logWarn,
-});
-
-const presence = createPresenceReporter({
-  send: (deviceId, fields) => brixApi.reportDevicePresence(deviceId, fields),
-  idleThresholdSeconds,
-  now: () => Date.now(),
-  warn: logWarn,
-});
-
-// The table runs in this window whenever it is the owner, also outside the
-// desktop program (where its commands still reach the server through the bridge).
-const runAction = createActionRunner({ owner, view: viewStore.get, now: () => Date.now(), warn: logWarn });
-setOwnerActionRunner((name, args) => runAction(name, args));
-
+/** The timer state, once this window has started as the owner. */
+let owner: Owner | null = null;
 let liveClient: LiveEventClient | null = null;
 let recomputeTimer: ReturnType<typeof setInterval> | null = null;
 
 async function startOwner(): Promise<void> {
   viewStore.setRole('owner');
+  if (owner) return;
+  const started = createOwner({
+    api: {
+      timer: () => brixApi.timer(),
+      command: (command) => sendTimerCommand(command),
+      workLogs: (from, to) => brixApi.workLogs(from, to),
+    },
+    view: viewStore,
+    now: () => Date.now(),
+    today: (now) => today(now),
+    currentUserId: () => auth.currentUser()?.id ?? null,
+    warn: logWarn,
+  });
+  owner = started;
+  // The table runs in this window whenever it is the owner, also outside the
+  // desktop program (where its commands still reach the server through the bridge).
+  const runAction = createActionRunner({ owner: started, view: viewStore.get, now: () => Date.now(), warn: logWarn });
+  setOwnerActionRunner(runAction);
   if (!insideFramework) return;
+
+  const presence = createPresenceReporter({
+    send: (deviceId, fields) => brixApi.reportDevicePresence(deviceId, fields),
+    idleThresholdSeconds,
+    now: () => Date.now(),
+    warn: logWarn,
+  });
   viewStore.reset(initialViewState());
   const deviceId = getDeviceId(pageStorage, () => crypto.randomUUID());
   presence.setDeviceId(deviceId);
@@ -103,30 +99,29 @@ async function startOwner(): Promise<void> {
   await listen<unknown>('away-secs', (secs) => presence.awaySeconds(secs as number));
   await listen(connectEvent, () => liveClient?.reconnect());
   await listen(signOutEvent, () => liveClient?.stop());
-  await listen<{ token?: unknown; submitting?: unknown }>(flushEditsEvent, (payload) => {
-    const fields = typeof payload === 'object' && payload !== null ? payload : {};
-    const items = submittedItemIds(fields.submitting);
-    const flushed = items ? owner.beginSubmission(items, flushWaitMs) : owner.flushPendingEdits(flushWaitMs);
-    void flushed.then(() => emitEvent(editsFlushedEvent, { token: fields.token }).catch(() => undefined));
+  await listen<unknown>(flushEditsEvent, (payload) => {
+    const items = submittedItemIds(fieldOf(payload, 'submitting'));
+    const flushed = items ? started.beginSubmission(items, flushWaitMs) : started.flushPendingEdits(flushWaitMs);
+    void flushed.then(() => emitEvent(editsFlushedEvent, { token: fieldOf(payload, 'token') }).catch(() => undefined));
   });
-  await listen<{ itemIds?: unknown }>(submitEndEvent, (payload) => {
-    const items = submittedItemIds(typeof payload === 'object' && payload !== null ? payload.itemIds : null);
-    if (items) owner.endSubmission(items);
+  await listen<unknown>(submitEndEvent, (payload) => {
+    const items = submittedItemIds(fieldOf(payload, 'itemIds'));
+    if (items) started.endSubmission(items);
   });
   // Quit from the tray: the edits still held back go to the server first.
   await listen(quitRequestedEvent, () => {
-    void owner.flushPendingEdits(flushWaitMs).finally(() => invoke('quit_app').catch(() => undefined));
+    void started.flushPendingEdits(flushWaitMs).finally(() => invoke('quit_app').catch(() => undefined));
   });
 
   liveClient = await startLiveEvents(deviceId, {
-    onTimer: (timer) => void owner.applySnapshot(timer),
-    onWorkLogsChanged: () => owner.scheduleHistoryReload(),
-    onConnection: (state) => owner.setConnection(state),
+    onTimer: (timer) => void started.applySnapshot(timer),
+    onWorkLogsChanged: () => started.scheduleHistoryReload(),
+    onConnection: (state) => started.setConnection(state),
     onDeviceAttached: (attached) => presence.deviceAttached(attached),
   });
 
-  if (recomputeTimer === null) recomputeTimer = setInterval(() => owner.recompute(), recomputeIntervalMs);
-  owner.recompute();
+  if (recomputeTimer === null) recomputeTimer = setInterval(() => started.recompute(), recomputeIntervalMs);
+  started.recompute();
 }
 
 async function startMirror(): Promise<void> {
@@ -240,7 +235,7 @@ export async function signOut(): Promise<void> {
  * drag finished just before quitting is not lost. True when everything settled.
  */
 export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promise<boolean> {
-  if (viewStore.role() === 'owner') return owner.flushPendingEdits(timeoutMs);
+  if (viewStore.role() === 'owner') return owner?.flushPendingEdits(timeoutMs) ?? true;
   return askOwnerToFlush({}, timeoutMs);
 }
 
@@ -250,13 +245,13 @@ export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promis
  * `endSubmission`. Waits at most `timeoutMs`; true when everything settled.
  */
 export async function beginSubmission(itemIds: number[], timeoutMs: number = flushWaitMs): Promise<boolean> {
-  if (viewStore.role() === 'owner') return owner.beginSubmission(itemIds, timeoutMs);
+  if (viewStore.role() === 'owner') return owner?.beginSubmission(itemIds, timeoutMs) ?? true;
   return askOwnerToFlush({ submitting: itemIds }, timeoutMs);
 }
 
 /** The submission of these items has ended (sent or failed). */
 export function endSubmission(itemIds: number[]): void {
-  if (viewStore.role() === 'owner') owner.endSubmission(itemIds);
+  if (viewStore.role() === 'owner') owner?.endSubmission(itemIds);
   else void emitEvent(submitEndEvent, { itemIds }).catch(() => undefined);
 }
 
@@ -268,7 +263,7 @@ async function askOwnerToFlush(fields: Record<string, unknown>, timeoutMs: numbe
     timeoutMs,
     timedOut: false,
     handle(payload, _raw, finish) {
-      if (typeof payload === 'object' && payload !== null && (payload as { token?: unknown }).token === token) finish(true);
+      if (fieldOf(payload, 'token') === token) finish(true);
     },
     afterListening: () => emit(flushEditsEvent, { ...fields, token }),
   });

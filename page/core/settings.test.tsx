@@ -2,6 +2,7 @@
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { defaultSettings } from './settings_schema';
 
 const platform = vi.hoisted(() => ({
   insideFramework: true,
@@ -23,12 +24,14 @@ beforeEach(() => {
 });
 
 describe('settings bound to the page', () => {
-  it('reads local storage when the module loads and applies the theme at sync start', async () => {
+  it('loading the module does nothing; the start reads local storage, applies the theme and listens', async () => {
     localStorage.setItem('vx:settings', JSON.stringify({ theme: 'light', idleThresholdMin: 2 }));
     const settings = await freshModule();
+    expect(settings.getSettings()).toEqual(defaultSettings());
+    expect(platform.listen).not.toHaveBeenCalled();
+    await settings.startSettings();
     expect(settings.getSettings().theme).toBe('light');
     expect(settings.idleThresholdSeconds()).toBe(120);
-    await settings.startSettingsSync();
     expect(document.documentElement.getAttribute('data-theme')).toBe('light');
     expect(platform.listen).toHaveBeenCalledWith('vx:settings', expect.any(Function));
   });
@@ -42,7 +45,7 @@ describe('settings bound to the page', () => {
 
   it('useSettings re-renders the view on a local change and on a broadcast', async () => {
     const settings = await freshModule();
-    await settings.startSettingsSync();
+    await settings.startSettings();
     const onBroadcast = platform.listen.mock.calls[0][1];
 
     function ThemeName() {
@@ -55,7 +58,7 @@ describe('settings bound to the page', () => {
     await act(() => settings.updateSettings({ theme: 'light' }));
     expect(host.textContent).toBe('light');
 
-    await act(() => onBroadcast({ ...settings.defaultSettings(), theme: 'dark' }));
+    await act(() => onBroadcast({ ...defaultSettings(), theme: 'dark' }));
     expect(host.textContent).toBe('dark');
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark');
 

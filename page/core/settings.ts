@@ -1,29 +1,15 @@
 // The window's user settings, bound to this page's local storage, the
-// window event bus and the document. Read once when the module loads.
+// window event bus and the document. Read once, when the page's entry starts them.
 
 import { useEffect, useState } from 'preact/hooks';
 import { emit, insideFramework, listen } from '../platform';
 import type { Anchor, Settings } from './settings_schema';
-import { createSettingsStore, type SettingsStorage } from './settings_store';
+import { pageStorage } from './page_storage';
+import { createSettingsStore } from './settings_store';
 
-export {
-  defaultFieldList,
-  defaultSettings,
-  normaliseFieldList,
-  settingsStorageKey,
-  shownFieldTexts,
-} from './settings_schema';
+export { shownFieldTexts } from './settings_schema';
 export type { Anchor, FieldName, FieldPref, FieldTexts, Settings, StripTimeScope, Theme } from './settings_schema';
-export { overlayReapplyEvent, settingsEvent } from './settings_store';
-
-function pageStorage(): SettingsStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    // Some engines throw on the very access when storage is disabled.
-    return null;
-  }
-}
+export { overlayReapplyEvent } from './settings_store';
 
 const store = createSettingsStore({
   storage: pageStorage,
@@ -33,22 +19,21 @@ const store = createSettingsStore({
   root: () => (typeof document === 'undefined' ? null : document.documentElement),
 });
 
-store.load();
+/**
+ * Reads the stored settings over the defaults, applies the theme and, inside
+ * the program, follows the other windows' changes. The page's entry calls it
+ * once, before the first render.
+ */
+export function startSettings(): Promise<void> {
+  store.load();
+  return store.startSync();
+}
 
-/** Re-reads local storage over the defaults; the page does this once at start. */
-export const loadSettings = (): Settings => store.load();
-/** Writes the current settings to local storage; failures are ignored. */
-export const saveSettings = (): void => store.save();
 export const getSettings = (): Settings => store.get();
-/** Calls back after every change of this window's settings; returns the unsubscribe. */
-export const subscribeSettings = (callback: () => void): (() => void) => store.subscribe(callback);
 /** Merges a partial change, saves, applies and broadcasts it to every window. */
 export const updateSettings = (patch: Partial<Settings>): void => store.update(patch);
 /** Asks the overlays to re-place themselves (and the settings window to re-read monitors). */
 export const requestOverlayReapply = (): void => store.requestOverlayReapply();
-/** Applies the theme now and, inside the program, follows other windows' changes. */
-export const startSettingsSync = (): Promise<void> => store.startSync();
-export const applyTheme = (theme?: string): void => store.applyTheme(theme);
 export const displayAnchor = (name: string | null | undefined): Anchor => store.displayAnchor(name);
 export const idleThresholdSeconds = (): number => store.idleThresholdSeconds();
 

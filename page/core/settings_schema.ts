@@ -9,7 +9,7 @@
 // settings survive a round trip through an older one.
 
 import { roundHalfUp } from './duration';
-import { isObject } from './values';
+import { isObject, trimmedText } from './values';
 
 export type FieldName = 'project' | 'requirement' | 'task' | 'tno';
 export type Anchor = 'top' | 'bottom';
@@ -191,7 +191,7 @@ export function shownFieldTexts(row: FieldTexts, prefs: readonly FieldPref[]): s
   for (const pref of prefs) {
     if (!pref.show) continue;
     const value = row[rowKeyOfField[pref.field]];
-    const text = typeof value === 'string' ? value.trim() : '';
+    const text = trimmedText(value);
     if (text) out.push(text);
   }
   return out;

@@ -16,19 +16,15 @@ import {
   type Anchor,
   type Settings,
 } from './settings_schema';
+import { readStored, writeStored, type PageStorage } from './page_storage';
 import { isObject } from './values';
 
 export const settingsEvent = 'vx:settings';
 export const overlayReapplyEvent = 'vx:overlay-reapply';
 
-export interface SettingsStorage {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-}
-
 export interface SettingsDeps {
   /** Null when the page has no usable storage. */
-  storage: () => SettingsStorage | null;
+  storage: () => Pick<PageStorage, 'getItem' | 'setItem'> | null;
   insideFramework: boolean;
   emit: (event: string, payload?: unknown) => Promise<void>;
   listen: <T>(event: string, handler: (payload: T) => void) => Promise<() => void>;
@@ -66,22 +62,13 @@ export function createSettingsStore(deps: SettingsDeps): SettingsStore {
 
   const store: SettingsStore = {
     load() {
-      let text: string | null = null;
-      try {
-        text = deps.storage()?.getItem(settingsStorageKey) ?? null;
-      } catch {
-        text = null;
-      }
-      current = parseStoredSettings(text);
+      current = parseStoredSettings(readStored(deps.storage, settingsStorageKey));
       return current;
     },
 
     save() {
-      try {
-        deps.storage()?.setItem(settingsStorageKey, JSON.stringify(current));
-      } catch {
-        // A full or blocked storage still leaves the settings applied in every running window.
-      }
+      // A full or blocked storage still leaves the settings applied in every running window.
+      writeStored(deps.storage, settingsStorageKey, JSON.stringify(current));
     },
 
     get: () => current,

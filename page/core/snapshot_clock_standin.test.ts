@@ -9,7 +9,8 @@ vi.mock('./build_settings', async (importOriginal) =>
   (await import('./testing/standin')).settingsAtStandin(await importOriginal<typeof import('./build_settings')>()),
 );
 
-import { brixApi } from './connection';
+import { brixApi } from './brix_api';
+import { startConnection } from './connection';
 import { today } from './dates';
 import { createOwner } from './owner';
 import { initialViewState, type ViewState } from './view_state';
@@ -21,6 +22,7 @@ const keyring = new Map<string, string>();
 beforeAll(async () => {
   ({ brix, demoRefreshToken } = await startStandinForPage({ demo: true }));
   bridgeToStandin(keyring);
+  await startConnection();
 });
 
 afterAll(async () => {

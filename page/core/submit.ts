@@ -4,7 +4,6 @@ import { apiRequest } from './api_client';
 import { AuthError, BrixError, problemTypes, statusOf } from './brix_errors';
 import type { SubmitEntry } from './brix_api_types';
 import { logWarn } from './log';
-import { registerOwnerCall } from './owner_calls';
 import { localTimeZone } from './time_zone';
 
 const maxAttempts = 4;
@@ -52,5 +51,3 @@ export async function submitWithRetry(entries: SubmitEntry[]): Promise<unknown> 
   }
   throw lastError;
 }
-
-registerOwnerCall('brix.submit', (entries: SubmitEntry[]) => submitWithRetry(entries));

@@ -1,11 +1,13 @@
-import { afterEach, beforeEach, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
 
 vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
 
-// the window's own sign-in and API client, as registered at module load
-import { submitWithRetry } from './connection';
+import { startConnection } from './connection';
+import { submitWithRetry } from './submit';
 
+// the window's own sign-in and API client, as the page's entry starts them
+beforeAll(() => startConnection());
 beforeEach(() => fake.reset());
 afterEach(() => vi.useRealTimers());
 

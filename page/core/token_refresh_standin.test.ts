@@ -6,13 +6,18 @@ import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from './testing/fake_platform';
 import { bridgeToStandin, startStandinForPage, type Standin } from './testing/standin';
 
-vi.mock('../platform', async () => (await import('./testing/fake_platform')).fakePlatform.module);
 vi.mock('./build_settings', async (importOriginal) =>
   (await import('./testing/standin')).settingsAtStandin(await importOriginal<typeof import('./build_settings')>()),
 );
 
-import { createSignIn, registerSignInCalls, type RefreshLock } from './auth';
-import { startLiveEvents } from './live_events';
+import { createSignIn, pageSignInDeps, type RefreshLock, type SignIn } from './auth';
+import { userAgentOf } from './build_settings';
+import { pageLiveEventDeps, startLiveEvents } from './live_events';
+
+/** One window's sign-in over the recording host, with the page's clock and random source. */
+function windowSignIn(refreshLock: RefreshLock = (work) => work()): SignIn {
+  return createSignIn({ ...pageSignInDeps(), host: fake.module, refreshLock, userAgent: userAgentOf(fake.module.invoke) });
+}
 
 let brix: Standin;
 const keyring = new Map<string, string>();
@@ -46,13 +51,13 @@ beforeEach(() => {
 it('two windows refreshing at once with rotating refresh tokens both stay signed in', async () => {
   brix.rotateRefreshTokens();
   const lock = sharedLock();
-  const windows = [createSignIn(lock), createSignIn(lock), createSignIn(lock)];
+  const windows = [windowSignIn(lock), windowSignIn(lock), windowSignIn(lock)];
   const tokens = await Promise.all(windows.map((w) => w.trySilentToken()));
   expect(tokens.every((t) => typeof t === 'string' && t !== '')).toBe(true);
   expect(brix.requests({ path: '/api/v1/oauth/token' })).toHaveLength(3);
   // What the store holds is the live refresh token: a new window signs in with it.
   expect(keyring.get('brix_refresh_token')).toEqual(expect.any(String));
-  await expect(createSignIn(lock).trySilentToken()).resolves.toEqual(expect.any(String));
+  await expect(windowSignIn(lock).trySilentToken()).resolves.toEqual(expect.any(String));
 });
 
 it.each([
@@ -61,7 +66,7 @@ it.each([
 ])('a token endpoint that %s once leaves the stored token and the next try signs in', async (_name, rule) => {
   const stored = keyring.get('brix_refresh_token');
   brix.fail(rule);
-  const window = createSignIn();
+  const window = windowSignIn();
   await expect(window.trySilentToken()).rejects.toBeDefined();
   expect(keyring.get('brix_refresh_token')).toBe(stored);
   await expect(window.trySilentToken()).resolves.toEqual(expect.any(String));
@@ -70,7 +75,7 @@ it.each([
 it('the live connection goes offline with a warning when the token endpoint fails once, then connects', async () => {
   const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   brix.fail({ path: '/api/v1/oauth/token', status: 500 });
-  registerSignInCalls(createSignIn());
+  const signIn = windowSignIn();
   fake.on('sse_open', () => null);
   fake.on('sse_close', () => null);
   const reports: string[] = [];
@@ -79,6 +84,11 @@ it('the live connection goes offline with a warning when the token endpoint fail
     onWorkLogsChanged: () => undefined,
     onConnection: (state) => reports.push(state),
     onDeviceAttached: () => undefined,
+  }, {
+    ...pageLiveEventDeps(),
+    host: fake.module,
+    signIn: { trySilent: () => signIn.trySilentToken(), refreshSilent: () => signIn.refreshSilent() },
+    userAgent: userAgentOf(fake.module.invoke),
   });
   await vi.waitFor(() => expect(fake.callsOf('sse_open')).toHaveLength(1), { timeout: 3_000 });
   expect(reports).toEqual(['offline']);
@@ -89,7 +99,7 @@ it('the live connection goes offline with a warning when the token endpoint fail
 
 it('a user without a name signs in and is known with a null name', async () => {
   brix.setUser({ id: 77, name: null, email: null });
-  const window = createSignIn();
+  const window = windowSignIn();
   await window.trySilentToken();
   expect(window.user()).toEqual({ id: 77, name: null, email: null });
 });

@@ -4,6 +4,7 @@ import type { JSX } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { showError, startTask } from '../core/actions';
 import { brixApi, type WorkOverview } from '../core/brix_api';
+import { statusOf } from '../core/brix_errors';
 import { relativeDayLabel, today, weekdayDateLabel } from '../core/dates';
 import { useSettings } from '../core/settings';
 import { useViewState } from '../core/store';
@@ -41,10 +42,6 @@ const emptyPaneStyle: Style = { fontSize: 11, color: 'var(--text3)', textAlign: 
 
 function startFailure(error: unknown): string {
   return error instanceof Error && error.message ? error.message : startFailedText;
-}
-
-function statusOf(error: unknown): unknown {
-  return typeof error === 'object' && error !== null ? (error as { status?: unknown }).status : undefined;
 }
 
 function DialogHeader({ bare, onClose, subtitle }: { bare: boolean; onClose: () => void; subtitle?: string }) {

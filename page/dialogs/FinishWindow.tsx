@@ -1,6 +1,7 @@
 // The finish window: the finish dialog of the row another window asked for,
 // or that row's day calendar in its place.
 import { useRef, useState } from 'preact/hooks';
+import { fieldOf, nonEmptyText } from '../core/values';
 import { DayCalendar } from './DayCalendar';
 import { fire, useCenteredShow, useOpeningEvent, useWindowClose } from './dialog_window';
 import { FinishDialog } from './FinishDialog';
@@ -24,8 +25,8 @@ export function FinishWindow() {
   const container = useRef<HTMLDivElement>(null);
 
   useOpeningEvent<{ id?: unknown }>(openFinishEvent, (payload) => {
-    const id = typeof payload === 'object' && payload !== null ? payload.id : undefined;
-    if (typeof id === 'string' && id !== '') setState((was) => openFinish(was, id));
+    const id = nonEmptyText(fieldOf(payload, 'id'));
+    if (id) setState((was) => openFinish(was, id));
   });
   const close = (): void => {
     setState(closed);

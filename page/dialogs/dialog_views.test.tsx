@@ -3,7 +3,7 @@
 // they hand to the owner (as `vx:action`) and when they close.
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from '../core/testing/fake_platform';
 
 vi.mock('../platform', async () => ({
@@ -24,6 +24,7 @@ vi.mock('../core/auth', () => ({
   },
 }));
 
+import { registerApiCalls } from '../core/connection';
 import { viewStore } from '../core/store';
 import type { TimerSnapshot } from '../core/timer_types';
 import { requestRow } from '../core/testing/request_row';
@@ -90,6 +91,9 @@ async function settle(): Promise<void> {
 
 /** The owner's flushes and the server's requests, in the order they happened. */
 let order: string[] = [];
+
+// The API client's named calls, as the page's entry registers them.
+beforeAll(() => registerApiCalls());
 
 beforeEach(() => {
   fake.reset();

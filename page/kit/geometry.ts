@@ -8,6 +8,8 @@
 // quietly, leaving the steps already done in place.
 
 import { roundHalfUp } from '../core/duration';
+import { readStoredJson, removeStored, writeStored, type PageStorage } from '../core/page_storage';
+import { isObject } from '../core/values';
 import type { Anchor } from '../core/settings_schema';
 import type { LogicalPosition, LogicalSize, Monitor, PhysicalPosition, PhysicalSize } from '../platform/geometry';
 
@@ -24,12 +26,6 @@ export interface GeometryWindow {
   onResized(handler: () => void): Promise<() => void>;
 }
 
-export interface StorageLike {
-  getItem(key: string): string | null;
-  setItem(key: string, value: string): void;
-  removeItem(key: string): void;
-}
-
 export interface GeometryDeps {
   insideFramework: () => boolean;
   currentWindow: () => GeometryWindow;
@@ -43,7 +39,7 @@ export interface GeometryDeps {
   preferredDisplay: () => string | null;
   hotspotFullWidth: () => boolean;
   displayAnchor: (name: string | null | undefined) => Anchor;
-  storage: () => StorageLike | null;
+  storage: () => PageStorage | null;
 }
 
 export interface WorkAreaRect {
@@ -258,11 +254,9 @@ export function createGeometry(deps: GeometryDeps): Geometry {
   async function restoreMainWindowState(): Promise<void> {
     if (!deps.insideFramework()) return;
     await quietly(async () => {
-      const text = deps.storage()?.getItem(mainStateKey);
-      if (text === null || text === undefined) return;
-      const stored: unknown = JSON.parse(text);
-      if (typeof stored !== 'object' || stored === null) return;
-      const { x, y, w, h } = stored as Record<string, unknown>;
+      const stored = readStoredJson(deps.storage, mainStateKey);
+      if (!isObject(stored)) return;
+      const { x, y, w, h } = stored;
       if (!isNumber(x) || !isNumber(y)) return;
       const width = Math.max(mainMinSize.width, isNumber(w) && w !== 0 ? w : mainDefaultSize.width);
       const height = Math.max(mainMinSize.height, isNumber(h) && h !== 0 ? h : mainDefaultSize.height);
@@ -295,7 +289,7 @@ export function createGeometry(deps: GeometryDeps): Geometry {
           w: roundHalfUp(size.width / s),
           h: roundHalfUp(size.height / s),
         };
-        deps.storage()?.setItem(mainStateKey, JSON.stringify(record));
+        writeStored(deps.storage, mainStateKey, JSON.stringify(record));
       });
     };
     const changed = () => {
@@ -316,7 +310,7 @@ export function createGeometry(deps: GeometryDeps): Geometry {
   async function resetMainWindowState(): Promise<void> {
     if (!deps.insideFramework()) return;
     await quietly(async () => {
-      deps.storage()?.removeItem(mainStateKey);
+      removeStored(deps.storage, mainStateKey);
       const win = deps.currentWindow();
       await win.setSize(logicalSize(mainDefaultSize.width, mainDefaultSize.height));
       const d = await currentOrPrimaryMonitor();

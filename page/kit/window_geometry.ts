@@ -1,5 +1,6 @@
 // The window geometry operations bound to this program's windows, displays,
 // settings and local storage. Views import them from here.
+import { pageStorage } from '../core/page_storage';
 import { displayAnchor, getSettings } from '../core/settings';
 import {
   availableMonitors,
@@ -11,14 +12,6 @@ import {
   primaryMonitor,
 } from '../platform';
 import { createGeometry } from './geometry';
-
-function pageStorage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
 
 export const geometry = createGeometry({
   insideFramework: () => insideFramework,

@@ -3,7 +3,7 @@
 // they send to the owner (as `vx:action`).
 import { render } from 'preact';
 import { act } from 'preact/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { fakePlatform as fake } from '../core/testing/fake_platform';
 
 // The main window's own window operations are recorded as calls named after them.
@@ -45,6 +45,7 @@ const signIn = vi.hoisted(() => ({
 }));
 vi.mock('../core/auth', () => ({ auth: signIn }));
 
+import { registerApiCalls } from '../core/connection';
 import { viewStore } from '../core/store';
 import { requestRow } from '../core/testing/request_row';
 import { initialViewState, type RequestRow, type ViewState } from '../core/view_state';
@@ -88,6 +89,9 @@ async function settle(): Promise<void> {
     for (let i = 0; i < 50; i++) await Promise.resolve();
   });
 }
+
+// The API client's named calls, as the page's entry registers them.
+beforeAll(() => registerApiCalls());
 
 beforeEach(() => {
   fake.reset();

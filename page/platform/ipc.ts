@@ -81,6 +81,19 @@ export async function emitJson(event: string, payloadJson: string): Promise<numb
   return typeof reached === 'number' ? reached : 1;
 }
 
+/**
+ * Commands and events as one value, for core code that takes the host as a
+ * dependency (tests pass a recording fake instead).
+ */
+export interface PageHost {
+  readonly insideFramework: boolean;
+  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown, raw?: string) => void): Promise<() => void>;
+  emit(event: string, payload?: unknown): Promise<void>;
+}
+
+export const pageHost: PageHost = { insideFramework, invoke, listen, emit };
+
 /** Sends an event to one window. */
 export async function emitTo(label: string, event: string, payload: unknown = null): Promise<void> {
   if (!insideFramework) return;

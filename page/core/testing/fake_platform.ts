@@ -1,5 +1,8 @@
 // A recording stand-in for page/platform in unit tests: commands answer from
-// handlers the test sets, every call and emitted event is kept in order.
+// handlers the test sets, every call and emitted event is kept in order. Core
+// code that takes the host as a dependency gets `fakePlatform.module`.
+import type { PageHost } from '../../platform';
+
 export interface RecordedCall {
   cmd: string;
   args: Record<string, unknown>;
@@ -59,6 +62,10 @@ export class FakePlatform {
       fake.deliver(event, payload);
     },
     emitTo: async (): Promise<void> => undefined,
+    /** The same calls as one value, as the core takes the host. */
+    get pageHost(): PageHost {
+      return fake.module;
+    },
   };
 }
 
