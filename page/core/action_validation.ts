@@ -81,8 +81,6 @@ const byName: Record<string, Record<string, Reader>> = {
   showError: { message: text },
 };
 
-export const actionNames: readonly string[] = Object.keys(byName);
-
 /**
  * Reads the arguments of the named action into clean values: ids become
  * decimal text of a safe integer, numbers must be finite, dates real

@@ -381,7 +381,7 @@ export function createSignIn(deps: SignInDeps): SignIn {
 }
 
 /** Puts a sign-in's operations into the named-call registry under the `auth.*` names. */
-export function registerSignInCalls(signIn: SignIn): void {
+function registerSignInCalls(signIn: SignIn): void {
   registerOwnerCall('auth.ensureToken', () => signIn.obtainToken(false));
   registerOwnerCall('auth.forceRefresh', () => signIn.obtainToken(true));
   registerOwnerCall('auth.trySilent', () => signIn.trySilentToken());

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BrixError } from './brix_errors';
-import { ownerHarness, snapshot, item } from './owner_harness';
+import { ownerHarness, snapshot, item } from './testing/owner_harness';
 
 beforeEach(() => {
   vi.useFakeTimers();

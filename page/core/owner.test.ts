@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { ownerHarness, snapshot, item } from './owner_harness';
+import { ownerHarness, snapshot, item } from './testing/owner_harness';
 
 beforeEach(() => {
   vi.useFakeTimers();

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { initialViewState } from './view_state';
 
 const bus = vi.hoisted(() => {
   const handlers = new Map<string, ((payload: unknown) => void)[]>();
@@ -169,7 +170,7 @@ describe('mirror start', () => {
     expect(requests()).toBe(1);
     await vi.advanceTimersByTimeAsync(1_000);
     expect(requests()).toBe(2);
-    bus.deliver('vx:state', { ...store.initialViewState(), connection: 'online' });
+    bus.deliver('vx:state', { ...initialViewState(), connection: 'online' });
     await vi.advanceTimersByTimeAsync(3_000);
     expect(requests()).toBe(2);
     expect(store.getViewState().connection).toBe('online');
@@ -242,7 +243,7 @@ describe('refreshing a hidden mirror', () => {
     const refreshed = refreshViewState();
     await vi.advanceTimersByTimeAsync(0);
     expect(bus.emitted.filter((e) => e.event === 'vx:request')).toHaveLength(1);
-    bus.deliver('vx:state', { ...store.initialViewState(), connection: 'online' });
+    bus.deliver('vx:state', { ...initialViewState(), connection: 'online' });
     await refreshed;
     expect(store.getViewState().connection).toBe('online');
     expect(unlistened).toHaveBeenCalledWith('vx:state');

@@ -8,7 +8,6 @@ import { createViewStore } from './view_store';
 import type { ViewState } from './view_state';
 
 export type { ConnectionState, ViewState } from './view_state';
-export { initialViewState, emptyTimerView } from './view_state';
 
 export const viewStore = createViewStore({
   insideFramework,
@@ -20,10 +19,6 @@ export const viewStore = createViewStore({
 export const getViewState = (): ViewState => viewStore.get();
 /** Calls back after every change; returns the function that removes the callback. */
 export const subscribeViewState = (callback: () => void): (() => void) => viewStore.subscribe(callback);
-export const notifyViewState = (): void => viewStore.notify();
-/** Replaces the state, notifies, and in the owner schedules a broadcast. */
-export const setViewState = (state: ViewState): void => viewStore.set(state);
-export const scheduleStateBroadcast = (): void => viewStore.scheduleBroadcast();
 
 /** Emits a page event to every window; does nothing outside the desktop program. */
 export async function emitEvent(name: string, payload: unknown): Promise<void> {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { submissionHoldMs } from './owner';
-import { ownerHarness, snapshot } from './owner_harness';
+import { ownerHarness, snapshot } from './testing/owner_harness';
 import { submittedItemIds } from './session';
 
 beforeEach(() => {

@@ -180,3 +180,24 @@ describe('owner broadcasts when nobody follows', () => {
     expect(texts.map((t) => JSON.parse(t).error)).toEqual(['a', 'b', 'c']);
   });
 });
+
+describe('owner notifications', () => {
+  it('notify the views only when the state changed, and keep the current object for an equal one', async () => {
+    const h = harness();
+    let calls = 0;
+    h.store.subscribe(() => (calls += 1));
+    const first = withError('a');
+    h.store.set(first);
+    h.store.set(withError('a'));
+    expect(calls).toBe(1);
+    expect(h.store.get()).toBe(first);
+    h.store.set(withError('b'));
+    expect(calls).toBe(2);
+    await flushMicrotasks();
+    expect(h.sent.map((s) => s.payload.error)).toEqual(['b']);
+    // After a replacement without notification the next state is shown even when equal to the earlier one.
+    h.store.reset(initialViewState());
+    h.store.set(withError('b'));
+    expect(calls).toBe(3);
+  });
+});

@@ -1,9 +1,10 @@
 // One window's view state with its subscribers. In the owner every change is
 // followed by one `vx:state` broadcast per microtask; in a mirror each
 // broadcast replaces the state. Both sides skip work that changes nothing:
-// the owner does not re-send a payload identical to the last one it sent, and
-// a mirror neither notifies for an identical payload nor while its document
-// is hidden (it catches up when the window is shown again).
+// the owner neither notifies its views of a state equal to the one they have
+// nor re-sends a payload identical to the last one it sent, and a mirror
+// neither notifies for an identical payload nor while its document is hidden
+// (it catches up when the window is shown again).
 
 import type { WindowRole } from './window_role';
 import { initialViewState, stateEvent, type ViewState } from './view_state';
@@ -26,6 +27,7 @@ export interface ViewStore {
   get(): ViewState;
   subscribe(callback: () => void): () => void;
   notify(): void;
+  /** Replaces the state and notifies, unless it equals the current one; in the owner schedules a broadcast. */
   set(state: ViewState): void;
   /** Replaces the state without notifying or broadcasting. */
   reset(state: ViewState): void;
@@ -33,7 +35,6 @@ export interface ViewStore {
   setRole(role: WindowRole): void;
   /** Owner only: one broadcast of the then-current state; `force` sends even an unchanged payload. */
   scheduleBroadcast(force?: boolean): void;
-  /** Mirror: takes a `vx:state` payload. */
   /** Mirror: a broadcast arrived; `raw` is its JSON text when the transport has it. */
   receive(payload: unknown, raw?: string): void;
   /** Whether any view of this window reads the state. */
@@ -72,15 +73,25 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
   // second: its text is kept until the owner puts a new history in the state.
   let historyRef: unknown = null;
   let historyText = '[]';
+  // The last state serialized and its text: a change is serialized once, for
+  // the comparison in `set` and the broadcast both.
+  let serializedRef: ViewState | null = null;
+  let serializedText = '';
   const serialize = (s: ViewState): string => {
+    if (s === serializedRef) return serializedText;
     if (s.history !== historyRef) {
       historyRef = s.history;
       historyText = JSON.stringify(s.history);
     }
     const { history: _history, ...rest } = s;
     const restText = JSON.stringify(rest);
-    return restText === '{}' ? `{"history":${historyText}}` : `${restText.slice(0, -1)},"history":${historyText}}`;
+    serializedRef = s;
+    serializedText = restText === '{}' ? `{"history":${historyText}}` : `${restText.slice(0, -1)},"history":${historyText}}`;
+    return serializedText;
   };
+  // The text of the state the subscribers were last given by `set`; null
+  // when the state was replaced otherwise since.
+  let notifiedText: string | null = null;
 
   // No window followed the last broadcast: the next ones wait for a request,
   // which every mirror sends when it starts following.
@@ -126,12 +137,19 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     },
     notify,
     set(next) {
-      state = next;
-      notify();
+      const text = serialize(next);
+      // An equal state keeps the current object, so the views have nothing to re-render.
+      if (text !== notifiedText) {
+        state = next;
+        notifiedText = text;
+        notify();
+      }
+      // Still scheduled: a broadcast that failed is sent again with the next one.
       if (role === 'owner') scheduleBroadcast();
     },
     reset(next) {
       state = next;
+      notifiedText = null;
     },
     role: () => role,
     setRole(next) {
@@ -144,6 +162,7 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
       if (text === lastReceivedText) return;
       lastReceivedText = text;
       state = payload as unknown as ViewState;
+      notifiedText = null;
       if (deps.hidden()) {
         missedWhileHidden = true;
         return;

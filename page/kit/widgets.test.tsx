@@ -12,7 +12,8 @@ vi.mock('../platform', () => ({
 vi.mock('../core/session', () => ({ requestReconnect: vi.fn() }));
 vi.mock('../core/auth', () => ({ auth: { isConfigured: () => true, ensureAuthenticated: vi.fn() } }));
 
-import { initialViewState, setViewState, type ViewState } from '../core/store';
+import { viewStore } from '../core/store';
+import { initialViewState, type ViewState } from '../core/view_state';
 import type { RequestRow } from '../core/timer_types';
 import { copyLinkOnMiddleClick, copyToClipboard, requestLinkText } from './copy_link';
 import { rowColor } from './row_color';
@@ -195,7 +196,7 @@ describe('useSignIn', () => {
   }
 
   it('signs in, reconnects, and refuses a second login while one runs', async () => {
-    setViewState({ ...initialViewState(), connection: 'signedOut' });
+    viewStore.set({ ...initialViewState(), connection: 'signedOut' });
     let finish!: () => void;
     const deps = { ensureAuthenticated: vi.fn(() => new Promise<void>((r) => (finish = r))), reconnect: vi.fn() };
     const hook = await mountHook(deps);

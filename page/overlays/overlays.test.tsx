@@ -51,7 +51,8 @@ vi.mock('../core/update', () => ({ checkForUpdate: async () => null, updateCheck
 vi.mock('../core/auth', () => ({ auth: { isConfigured: () => true, ensureAuthenticated: () => signIn.login() } }));
 
 import { updateSettings } from '../core/settings';
-import { initialViewState, viewStore, type ViewState } from '../core/store';
+import { viewStore } from '../core/store';
+import { initialViewState, type ViewState } from '../core/view_state';
 import type { RequestRow } from '../core/timer_types';
 import { rowColor } from '../kit/row_color';
 import { pulseOpacity } from '../kit/stepped_pulse';

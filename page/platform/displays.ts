@@ -16,10 +16,6 @@ export function availableMonitors(): Promise<Monitor[]> {
   return invoke<Monitor[]>('plugin:window|available_monitors');
 }
 
-export function monitorFromPoint(x: number, y: number): Promise<Monitor | null> {
-  return invoke<Monitor | null>('plugin:window|monitor_from_point', { x, y });
-}
-
 export function cursorPosition(): Promise<PhysicalPosition> {
   return invoke<PhysicalPosition>('plugin:window|cursor_position');
 }

@@ -68,11 +68,6 @@ export function currentWindow(): AppWindow {
   return new AppWindow(currentLabel() ?? 'strip');
 }
 
-/** A window by its label; its operations do nothing when the label is unknown. */
-export function windowByLabel(label: string): AppWindow {
-  return new AppWindow(label);
-}
-
 /**
  * The drag-region marker of a frameless window: a mouse-down handler that
  * moves the current window when the primary button presses on a passive part

@@ -1,9 +1,9 @@
 // Test support: an owner with its action table over a scripted server.
-import { createActionRunner } from './action_table';
-import { createOwner } from './owner';
-import type { TimerCommand } from './owner';
-import type { TimerItem, TimerSnapshot } from './timer_types';
-import { initialViewState, type ViewState } from './view_state';
+import { createActionRunner } from '../action_table';
+import { createOwner } from '../owner';
+import type { TimerCommand } from '../owner';
+import type { TimerItem, TimerSnapshot } from '../timer_types';
+import { initialViewState, type ViewState } from '../view_state';
 
 export function item(id: number, seconds: number, status = 'active', extra: Partial<TimerItem> = {}): TimerItem {
   return {
