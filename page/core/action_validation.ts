@@ -6,6 +6,7 @@
 import { isLocalDateText } from './dates';
 import { parseTimerSnapshot } from './timer_parse';
 import type { DayMap, TimerSnapshot } from './timer_types';
+import { isObject } from './values';
 
 export type ActionArgs = Record<string, unknown>;
 
@@ -37,7 +38,7 @@ const date: Reader = (value, key) => (isLocalDateText(value) ? value : bad(key, 
 const text: Reader = (value, key) => (typeof value === 'string' ? value : bad(key, 'není text'));
 
 const dayMap: Reader = (value, key): DayMap => {
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) bad(key, 'není mapa dnů');
+  if (!isObject(value)) bad(key, 'není mapa dnů');
   const out: DayMap = {};
   for (const [day, seconds] of Object.entries(value as Record<string, unknown>)) {
     out[date(day, `${key}.${day}`) as string] = finite(seconds, `${key}.${day}`) as number;
@@ -92,7 +93,7 @@ export function checkAction(name: unknown, args: unknown): ActionCheck {
     return { ok: false, reason: `neznámá akce ${String(name)}` };
   }
   const given = args === undefined || args === null ? {} : args;
-  if (typeof given !== 'object' || Array.isArray(given)) return { ok: false, reason: `${name}: argumenty nejsou objekt` };
+  if (!isObject(given)) return { ok: false, reason: `${name}: argumenty nejsou objekt` };
   const source = given as Record<string, unknown>;
   const out: ActionArgs = {};
   try {

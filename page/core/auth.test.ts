@@ -359,6 +359,27 @@ describe('stored refresh token', () => {
   });
 });
 
+describe('start', () => {
+  it('importing registers and listens to nothing; the start registers the auth.* calls and follows the broadcast', async () => {
+    vi.resetModules();
+    const { auth, startSignIn } = await import('./auth');
+    await expect(auth.trySilent()).rejects.toThrow('Owner call auth.trySilent is not registered');
+    expect(fake.calls).toEqual([]);
+    keyring({ brix_refresh_token: 'refresh-1' });
+    serveBrix();
+    await startSignIn(signInDeps());
+    await expect(auth.trySilent()).resolves.toBe('access-1');
+    fake.deliver('vx:auth-user', { id: 5, name: 'Eva', email: null });
+    expect(auth.currentUser()).toEqual(user);
+    // A window without a sign-in of its own shows the user another window broadcast.
+    vi.resetModules();
+    const other = await import('./auth');
+    await other.startSignIn(signInDeps());
+    fake.deliver('vx:auth-user', { id: 5, name: 'Eva', email: null });
+    expect(other.auth.currentUser()).toEqual({ id: 5, name: 'Eva', email: null });
+  });
+});
+
 describe('sign-out', () => {
   it("another window's sign-out drops this window's access token and user", async () => {
     keyring({ brix_refresh_token: 'refresh-1' });

@@ -29,7 +29,7 @@ export function automationServerUrl(value: unknown, release: boolean): string {
 }
 
 /** Release channel; trimmed, an empty value counts as "stable". */
-export const CHANNEL: string = String(__CHANNEL__ ?? '').trim() || 'stable';
+export const CHANNEL: string = trimmedText(String(__CHANNEL__ ?? '')) ?? 'stable';
 export const BRIX_CLIENT_ID: string = String(__BRIX_CLIENT_ID__ ?? '');
 export const BRIX_URL: string =
   automationServerUrl((globalThis as { __CHRONODECK_BRIX_URL__?: unknown }).__CHRONODECK_BRIX_URL__, __RELEASE_BUILD__) ||
@@ -41,7 +41,7 @@ export const BRIX_SHORT_LINK_BASE: string = String(__BRIX_SHORT_LINK_BASE__ ?? '
 
 export const baseUrl: string = stripTrailingSlashes(BRIX_URL);
 export const clientId: string = BRIX_CLIENT_ID;
-export const issuer: string = stripTrailingSlashes(BRIX_ISSUER.trim() || BRIX_URL);
+export const issuer: string = stripTrailingSlashes(trimmedText(BRIX_ISSUER) ?? BRIX_URL);
 export const isBeta: boolean = CHANNEL === 'beta';
 export const oauthScope = 'worklogs:read timer:write';
 

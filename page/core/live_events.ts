@@ -235,8 +235,8 @@ export async function startLiveEvents(
   }
 
   function handleMessage(payload: unknown): void {
-    if (typeof payload !== 'object' || payload === null) return;
-    const message = payload as LiveEventMessage;
+    if (!isObject(payload)) return;
+    const message = payload as unknown as LiveEventMessage;
     if (stopped || message.id !== currentId) return;
     const data = typeof message.data === 'string' ? message.data : null;
     if (message.closed === true) {

@@ -2,6 +2,7 @@
 // check for the signed-in user, the check as the views use it (never on the
 // beta channel, never failing), and the install with its restart. Everything
 // outside comes in as dependencies, so the flow runs in tests without a host.
+import { fieldOf } from './values';
 
 /** A check's answer: the facility's handle of the offered version. */
 export interface UpdateHandle {
@@ -40,11 +41,10 @@ export interface Updater {
 
 function readHandle(value: unknown): UpdateHandle | null {
   if (value === null || value === undefined) return null;
-  const v = value as Partial<UpdateHandle>;
-  if (typeof v !== 'object' || typeof v.rid !== 'number' || typeof v.version !== 'string') {
+  if (typeof fieldOf(value, 'rid') !== 'number' || typeof fieldOf(value, 'version') !== 'string') {
     throw new Error('the update facility answered no update handle');
   }
-  return v as UpdateHandle;
+  return value as UpdateHandle;
 }
 
 export function createUpdater(deps: UpdateDeps): Updater {

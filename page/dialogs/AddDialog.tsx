@@ -7,6 +7,7 @@ import { brixApi, type WorkOverview } from '../core/brix_api';
 import { statusOf } from '../core/brix_errors';
 import { relativeDayLabel, today, weekdayDateLabel } from '../core/dates';
 import { useSettings } from '../core/settings';
+import { trimmedText } from '../core/values';
 import { useViewState } from '../core/store';
 import { dialogCloseStyle, dialogHeaderStyle, dialogTitleStyle } from '../kit/dialog_styles';
 import { dragRegionMouseDown } from '../platform';
@@ -157,7 +158,7 @@ function SignedInAddDialog({ onClose, bare }: { onClose: () => void; bare: boole
   const reportLate = (error: unknown): void => showError(startFailure(error));
 
   const startByNumber = (): void => {
-    const input = number.trim();
+    const input = trimmedText(number);
     if (!input || numberStart.current) return;
     const tno = extractTaskNumber(input);
     if (!tno) {
@@ -206,7 +207,7 @@ function SignedInAddDialog({ onClose, bare }: { onClose: () => void; bare: boole
     setNumber(found);
   };
 
-  const numberBlocked = number.trim() === '' || startingByNumber;
+  const numberBlocked = trimmedText(number) === undefined || startingByNumber;
   const waiting = !overview && !loadError;
   const planEmptyText = waiting
     ? 'Načítám…'

@@ -1,4 +1,5 @@
 // The optional note sent with worked time.
+import { trimmedText } from '../core/values';
 import { noteCaptionStyle, noteInputStyle } from './dialog_styles';
 
 export const noteMaxLength = 2000;
@@ -30,6 +31,6 @@ export function NoteField({ value, onChange, disabled = false }: NoteFieldProps)
 
 /** The note as a submission entry carries it: trimmed, and no field at all when nothing is left. */
 export function descriptionField(note: string): { description?: string } {
-  const description = note.trim();
+  const description = trimmedText(note);
   return description ? { description } : {};
 }
