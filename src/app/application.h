@@ -10,14 +10,17 @@
 #include "config/app_config.h"
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
+#include "platform/desktop.h"
 #include "platform/secret_store.h"
+#include "platform/system.h"
 #include "update/updater_commands.h"
 
 namespace chronodeck {
 
 class Application {
  public:
-  Application(platform::Host& host, const config::AppContext& context, std::unique_ptr<platform::SecretStore> secrets);
+  Application(platform::Host& host, platform::System& system, const config::AppContext& context,
+              std::unique_ptr<platform::SecretStore> secrets);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -43,5 +46,8 @@ class Application {
   update::UpdaterCommands updater_;
   bool restart_requested_ = false;
 };
+
+// Every page command of `host` goes to the application's dispatcher and back.
+void route_commands(platform::DesktopHost& host, Application& app);
 
 }  // namespace chronodeck

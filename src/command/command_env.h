@@ -8,6 +8,7 @@ namespace chronodeck {
 namespace platform {
 class Host;
 class SecretStore;
+class System;
 }  // namespace platform
 namespace brix_http {
 struct SseState;
@@ -19,6 +20,7 @@ struct CommandEnv {
   OauthState& oauth;
   brix_http::SseState& sse;
   platform::SecretStore& secrets;
+  platform::System& system;
 };
 
 }  // namespace chronodeck

@@ -41,4 +41,8 @@ std::optional<Asset> AssetProvider::get(std::string_view key) const {
   return std::nullopt;
 }
 
+platform::PageFiles page_files_of(std::span<const EmbeddedAsset> assets) {
+  return [provider = AssetProvider(assets)](std::string_view path) { return provider.get(asset_key_for_path(path)); };
+}
+
 }  // namespace chronodeck::framework

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/desktop.h"
+
 namespace chronodeck::framework {
 
 struct EmbeddedAsset {
@@ -20,10 +22,7 @@ struct EmbeddedAsset {
 // The set the page build produced (generated source, linked into the program).
 std::span<const EmbeddedAsset> embedded_assets();
 
-struct Asset {
-  std::string bytes;
-  std::string mime_type;
-};
+using Asset = platform::PageFile;
 
 class AssetProvider {
  public:
@@ -34,6 +33,9 @@ class AssetProvider {
  private:
   std::span<const EmbeddedAsset> assets_;
 };
+
+// The page files as the desktop host serves them: an address path is looked up by its key.
+platform::PageFiles page_files_of(std::span<const EmbeddedAsset> assets);
 
 // "/index.html?win=strip" -> "/index.html"; "/" -> "/index.html".
 std::string asset_key_for_path(std::string_view path);

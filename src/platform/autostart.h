@@ -8,7 +8,18 @@
 
 namespace chronodeck::platform {
 
-class AutostartEntry {
+// The user's entry that starts the program with the desktop session.
+class Autostart {
+ public:
+  virtual ~Autostart() = default;
+  // The entry exists and is not switched off.
+  virtual bool is_enabled() const = 0;
+  // Write the entry / remove it. An error text on failure.
+  virtual std::optional<std::string> enable() const = 0;
+  virtual std::optional<std::string> disable() const = 0;
+};
+
+class AutostartEntry final : public Autostart {
  public:
   // `config_home` is the user's configuration folder ($XDG_CONFIG_HOME).
   AutostartEntry(std::filesystem::path config_home, std::string program_path);
@@ -19,10 +30,10 @@ class AutostartEntry {
 
   std::filesystem::path path() const;
   // The entry exists and is not switched off (Hidden, X-GNOME-Autostart-enabled).
-  bool is_enabled() const;
-  // Write the entry (replacing it atomically) / remove it. An error text on failure.
-  std::optional<std::string> enable() const;
-  std::optional<std::string> disable() const;
+  bool is_enabled() const override;
+  // Write the entry (replacing it atomically) / remove it.
+  std::optional<std::string> enable() const override;
+  std::optional<std::string> disable() const override;
 
  private:
   std::filesystem::path config_home_;

@@ -29,7 +29,13 @@ struct SingleInstanceOptions {
   std::chrono::milliseconds io_timeout{5000};  // how long either side waits for a stalled peer
 };
 
-class InstanceReceiver;
+// The first instance's hold on the lock and the listening socket; letting go
+// of it removes the socket and frees the lock.
+class InstanceReceiver {
+ public:
+  virtual ~InstanceReceiver() = default;
+  virtual bool listening() const = 0;
+};
 
 struct SingleInstanceClaim {
   // A running instance took this launch over: the process ends with code 0
@@ -47,12 +53,7 @@ struct SingleInstanceClaim {
   // alive for the life of the process.
   std::unique_ptr<InstanceReceiver> receiver;
 
-  bool receiving() const;
-
-  SingleInstanceClaim();
-  SingleInstanceClaim(SingleInstanceClaim&&) noexcept;
-  SingleInstanceClaim& operator=(SingleInstanceClaim&&) noexcept;
-  ~SingleInstanceClaim();
+  bool receiving() const { return receiver && receiver->listening(); }
 };
 
 // The instance check in the user's runtime folder (private_runtime_folder).

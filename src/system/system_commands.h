@@ -7,6 +7,9 @@
 namespace chronodeck::framework {
 class FrameworkCommands;
 }
+namespace chronodeck::platform {
+class System;
+}
 
 namespace chronodeck::system {
 
@@ -15,6 +18,6 @@ CommandOutcome register_url_scheme_command(CommandEnv& env, const Json& args);
 CommandOutcome is_url_scheme_registered_command(CommandEnv& env, const Json& args);
 
 // "plugin:autostart|is_enabled", "enable" and "disable" for the user's entry.
-void add_autostart_commands(framework::FrameworkCommands& commands);
+void add_autostart_commands(framework::FrameworkCommands& commands, platform::System& system);
 
 }  // namespace chronodeck::system

@@ -8,7 +8,7 @@
 #include "config/build_settings.h"
 #include "framework/framework_commands.h"
 #include "log/log.h"
-#include "platform/process.h"
+#include "platform/system.h"
 
 namespace chronodeck::update {
 namespace {
@@ -68,14 +68,14 @@ const char* const kUnknownHandle = "unknown update handle";
 
 }  // namespace
 
-UpdaterConfig updater_config_for(const config::AppContext& context) {
+UpdaterConfig updater_config_for(const config::AppContext& context, platform::System& system) {
   UpdaterConfig c;
   c.endpoint_template = context.updater.endpoints.empty() ? std::string() : context.updater.endpoints.front();
   c.current_version = context.version;
   c.target = "linux";
   c.arch = kArch;
   c.public_key = context.updater.pubkey;
-  if (auto program = platform::program_path(); auto* path = std::get_if<std::filesystem::path>(&program)) {
+  if (auto program = system.program_path(); auto* path = std::get_if<std::filesystem::path>(&program)) {
     c.executable = *path;
   }
   if (const char* server = test_setting("CHRONODECK_TEST_UPDATE_SERVER")) {

@@ -10,6 +10,10 @@
 
 #include "update/updater.h"
 
+namespace chronodeck::platform {
+class System;
+}
+
 namespace chronodeck::config {
 struct AppContext;
 }
@@ -23,7 +27,7 @@ namespace chronodeck::update {
 // running version and program file. In test builds the environment may name
 // another update server ("CHRONODECK_TEST_UPDATE_SERVER", an https base URL)
 // and a CA file to trust for it ("CHRONODECK_TEST_CA_FILE").
-UpdaterConfig updater_config_for(const config::AppContext& context);
+UpdaterConfig updater_config_for(const config::AppContext& context, platform::System& system);
 
 class UpdaterCommands {
  public:

@@ -12,10 +12,9 @@
 #include "config/app_config.h"
 #include "framework/asset_provider.h"
 #include "page_driver.h"
-#include "platform/gtk/app_wiring.h"
+#include "platform/gtk/gtk_backend.h"
 #include "platform/gtk/gtk_host.h"
-#include "platform/presence_probe.h"
-#include "platform/secret_store.h"
+#include "platform/linux/linux_system.h"
 #include "presence/presence_monitor.h"
 
 namespace chronodeck::test_support {
@@ -29,9 +28,9 @@ class LiveProgram {
   static std::unique_ptr<LiveProgram> start(const std::string& name, const std::string& reuse = "",
                                             const std::string& server_url = "") {
     if (!getenv("DISPLAY")) return nullptr;
-    gdk_set_allowed_backends("x11");
-    platform::gtk::apply_lean_web_engine_settings();
-    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    int argc = 0;
+    char** argv = nullptr;
+    if (platform::gtk::GtkBackend().start_display(argc, argv)) return nullptr;
     std::optional<platform::gtk::AutomationSettings> automation;
     if (!server_url.empty()) automation = platform::gtk::AutomationSettings{server_url};
     auto program = std::unique_ptr<LiveProgram>(
@@ -61,12 +60,12 @@ class LiveProgram {
       : data_dir_(std::filesystem::temp_directory_path() / ("chronodeck-" + name + "-" + std::to_string(getpid()))),
         context_(config::build_app_context()) {
     if (!reuse) std::filesystem::remove_all(data_dir_);
-    host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::embedded_assets(), data_dir_,
-                                                     std::move(automation));
-    app_ = std::make_unique<Application>(*host_, context_, platform::make_system_secret_store());
-    platform::gtk::route_commands(*host_, *app_);
+    host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::page_files_of(framework::embedded_assets()),
+                                                     data_dir_, std::move(automation));
+    app_ = std::make_unique<Application>(*host_, system_, context_, system_.make_secret_store());
+    route_commands(*host_, *app_);
     host_->create_windows();
-    presence_ = std::make_unique<presence::PresenceMonitor>(*host_, platform::make_system_presence_probe());
+    presence_ = std::make_unique<presence::PresenceMonitor>(*host_, system_.make_presence_probe({}));
     if (auto err = setup_app(*host_, *presence_)) ADD_FAILURE() << *err;
   }
 
@@ -81,6 +80,7 @@ class LiveProgram {
 
   std::filesystem::path data_dir_;
   config::AppContext context_;
+  platform::LinuxSystem system_;
   std::unique_ptr<platform::gtk::GtkHost> host_;
   std::unique_ptr<Application> app_;
   std::unique_ptr<presence::PresenceMonitor> presence_;

@@ -13,6 +13,7 @@
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
 #include "platform/autostart.h"
+#include "platform/linux/linux_system.h"
 #include "platform/process.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
@@ -88,15 +89,12 @@ struct Answer {
 
 TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
   TempDir dir;
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved_value = saved ? saved : "";
-  ::setenv("XDG_CONFIG_HOME", dir.path.c_str(), 1);
-
   test_support::FakeHost host;
   auto context = config::build_app_context();
-  framework::FrameworkCommands commands(host, context);
-  system::add_autostart_commands(commands);
-  auto call = [&](const char* name) {
+  auto call_in = [&](const fs::path& config_home, const char* name) {
+    platform::LinuxSystem system({.config_home = config_home});
+    framework::FrameworkCommands commands(host, context);
+    system::add_autostart_commands(commands, system);
     Answer a;
     commands.invoke("settings", name, Json::object(), [&a](const CommandOutcome& o) {
       a.ok = o.ok();
@@ -104,6 +102,7 @@ TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
     });
     return a;
   };
+  auto call = [&](const char* name) { return call_in(dir.path, name); };
 
   EXPECT_EQ(call("plugin:autostart|is_enabled").value, false);
   EXPECT_TRUE(call("plugin:autostart|enable").ok);
@@ -116,16 +115,10 @@ TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
 
   // A configuration folder that is a file: the error text, and the entry stays off.
   std::ofstream(dir.path / "blocker") << "x";
-  ::setenv("XDG_CONFIG_HOME", (dir.path / "blocker").c_str(), 1);
-  auto failed = call("plugin:autostart|enable");
+  auto failed = call_in(dir.path / "blocker", "plugin:autostart|enable");
   EXPECT_FALSE(failed.ok);
   EXPECT_NE(failed.value.get<std::string>().find("(os error "), std::string::npos);
-  EXPECT_EQ(call("plugin:autostart|is_enabled").value, false);
-
-  if (saved)
-    ::setenv("XDG_CONFIG_HOME", saved_value.c_str(), 1);
-  else
-    ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(call_in(dir.path / "blocker", "plugin:autostart|is_enabled").value, false);
 }
 
 }  // namespace

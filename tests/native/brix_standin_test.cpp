@@ -13,6 +13,7 @@
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
 #include "support/standin_process.h"
+#include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
 
 namespace chronodeck::brix_http {
@@ -52,7 +53,7 @@ class BrixStandinTest : public ::testing::Test {
   OauthState oauth;
   SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets};
+  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
 };
 
 TEST_F(BrixStandinTest, CertificatesAreCheckedAndProblemsComeBackAsAnswers) {

@@ -16,6 +16,7 @@
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
+#include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
 
 namespace chronodeck {
@@ -33,7 +34,7 @@ class DispatcherTest : public ::testing::Test {
  protected:
   DispatcherTest()
       : context_(config::build_app_context()),
-        env_{host_, oauth_, sse_, secrets_},
+        env_{host_, oauth_, sse_, secrets_, test_support::test_system()},
         framework_(host_, context_),
         dispatcher_(env_, framework_) {
     for (const char* label : {"strip", "panel", "finish", "add", "main", "settings"}) host_.add_window(label);

@@ -12,6 +12,7 @@
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
 #include "support/scripted_server.h"
+#include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
 
 namespace chronodeck::brix_http {
@@ -294,7 +295,7 @@ TEST(HttpRequestCommand, AnswersStatusThenBodyAndReadsItsArgumentsInOrder) {
   OauthState oauth;
   SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets};
+  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
   ScriptedServer server = answering(reply("HTTP/1.1 201 Created", "made"));
 
   auto ok = http_request_command(

@@ -11,6 +11,7 @@
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
 #include "support/scripted_server.h"
+#include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
 
 namespace chronodeck::brix_http {
@@ -72,7 +73,7 @@ class LiveEventReaderTest : public ::testing::Test {
   OauthState oauth;
   SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets};
+  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
 };
 
 TEST_F(LiveEventReaderTest, EventsThenOneFinalMessageWithAllSixKeys) {
@@ -263,7 +264,7 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
   OauthState oauth;
   test_support::UnreachableSecretStore secrets;
   {
-    CommandEnv env{*host, oauth, sse, secrets};
+    CommandEnv env{*host, oauth, sse, secrets, test_support::test_system()};
     for (std::uint32_t id : {1u, 2u}) {
       ASSERT_TRUE(sse_open_command(env, Json{{"id", id}, {"url", silent.url("/")}, {"headers", Json::object()}}).ok());
     }
@@ -278,7 +279,7 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
 
   // After shutdown no reader starts.
   test_support::FakeHost later_host;
-  CommandEnv env{later_host, oauth, sse, secrets};
+  CommandEnv env{later_host, oauth, sse, secrets, test_support::test_system()};
   ASSERT_TRUE(sse_open_command(env, Json{{"id", 3}, {"url", silent.url("/")}, {"headers", Json::object()}}).ok());
   EXPECT_EQ(sse.census()->live(), 0);
 }

@@ -17,6 +17,7 @@
 #include "oauth/oauth_state.h"
 #include "oauth/redirect_request_line.h"
 #include "support/fake_host.h"
+#include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
 
 namespace chronodeck::oauth {
@@ -77,7 +78,7 @@ class OauthListenerTest : public ::testing::Test {
   OauthState oauth;
   brix_http::SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets};
+  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
 };
 
 TEST_F(OauthListenerTest, TheBrowsersRedirectGetsTheCompletionPageAndItsTargetComesBack) {

@@ -17,6 +17,7 @@
 #include "secrets/credential_entry.h"
 #include "secrets/secret_commands.h"
 #include "support/fake_host.h"
+#include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
 
 namespace chronodeck::secrets {
@@ -126,7 +127,7 @@ class SecretCommandsTest : public ::testing::Test {
   test_support::FakeHost host;
   OauthState oauth;
   brix_http::SseState sse;
-  CommandEnv env{host, oauth, sse, *store};
+  CommandEnv env{host, oauth, sse, *store, test_support::test_system()};
 };
 
 TEST_F(SecretCommandsTest, RoundTripOfNonAsciiTextAndEmoji) {
@@ -207,7 +208,7 @@ class SecretLimitsTest : public ::testing::Test {
   OauthState oauth;
   brix_http::SseState sse;
   test_support::UnreachableSecretStore store;
-  CommandEnv env{host, oauth, sse, store};
+  CommandEnv env{host, oauth, sse, store, test_support::test_system()};
 };
 
 TEST_F(SecretLimitsTest, AKeyOver513BytesIsRefusedByEveryCommand) {
@@ -248,7 +249,7 @@ TEST(SecretStoreWithoutService, SaysItCannotReachTheStore) {
     OauthState oauth;
     brix_http::SseState sse;
     auto store = platform::make_system_secret_store();
-    CommandEnv env{host, oauth, sse, *store};
+    CommandEnv env{host, oauth, sse, *store, test_support::test_system()};
     const std::string prefix = "Couldn't access platform secure storage: ";
     for (const auto& outcome :
          {secret_get_command(env, Json{{"key", kKey}}), secret_set_command(env, Json{{"key", kKey}, {"value", "v"}}),

@@ -8,7 +8,7 @@ namespace chronodeck::platform::gtk {
 namespace {
 
 struct SchemeData {
-  const framework::AssetProvider* assets;
+  const PageFiles* page_files;
   std::string csp;
 };
 
@@ -38,7 +38,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     finish_error(request, 404, "Not Found");
     return;
   }
-  auto asset = scheme->assets->get(framework::asset_key_for_path(path));
+  auto asset = (*scheme->page_files)(path);
   if (!asset) {
     finish_error(request, 404, "Not Found");
     return;
@@ -67,8 +67,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, const framework::AssetProvider& assets, const char* csp) {
-  auto* data = new SchemeData{&assets, csp};
+void register_app_scheme(WebKitWebContext* context, const PageFiles& page_files, const char* csp) {
+  auto* data = new SchemeData{&page_files, csp};
   const std::string scheme(config::kAppScheme);
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve, data,
                                          [](gpointer p) { delete static_cast<SchemeData*>(p); });

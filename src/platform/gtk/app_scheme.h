@@ -3,11 +3,11 @@
 // as a secure, CORS-enabled scheme so the page is a secure context.
 #include <webkit2/webkit2.h>
 
-#include "framework/asset_provider.h"
+#include "platform/desktop.h"
 
 namespace chronodeck::platform::gtk {
 
-// `assets` must outlive the context.
-void register_app_scheme(WebKitWebContext* context, const framework::AssetProvider& assets, const char* csp);
+// `page_files` must outlive the context.
+void register_app_scheme(WebKitWebContext* context, const PageFiles& page_files, const char* csp);
 
 }  // namespace chronodeck::platform::gtk

@@ -49,10 +49,10 @@ WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& disp
   return best;
 }
 
-GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::EmbeddedAsset> assets,
-                 const std::filesystem::path& data_dir, std::optional<AutomationSettings> automation)
+GtkHost::GtkHost(const config::AppContext& context, PageFiles page_files, const std::filesystem::path& data_dir,
+                 std::optional<AutomationSettings> automation)
     : context_(context),
-      assets_(assets),
+      page_files_(std::move(page_files)),
       automation_(std::move(automation)),
       data_dir_(data_dir),
       hub_([this](const std::string& label, const std::string& event, const std::string& payload_json) {
@@ -69,7 +69,7 @@ GtkHost::GtkHost(const config::AppContext& context, std::span<const framework::E
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(web_context_, assets_, context_.csp.c_str());
+  register_app_scheme(web_context_, page_files_, context_.csp.c_str());
   if (automation_) {
     // The session starts in a window the user sees first; ending it ends the program.
     allow_automation(

@@ -9,30 +9,24 @@
 #include <vector>
 
 #include "config/app_config.h"
-#include "framework/asset_provider.h"
 #include "framework/event_hub.h"
+#include "platform/desktop.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/gtk_tray.h"
 #include "platform/gtk/gtk_window.h"
-#include "platform/host.h"
 
 namespace chronodeck::platform::gtk {
 
-class GtkHost final : public Host {
+class GtkHost final : public DesktopHost {
  public:
-  // Receives each page command: (calling window, command name, arguments, answer).
-  using CommandSink = std::function<void(const std::string& caller, const std::string& name, const Json& args,
-                                         std::function<void(bool ok, const Json& value_or_error)> answer)>;
-
   // With `automation`, a WebDriver session may drive the windows (see automation.h).
-  GtkHost(const config::AppContext& context, std::span<const framework::EmbeddedAsset> assets,
-          const std::filesystem::path& data_dir, std::optional<AutomationSettings> automation = std::nullopt);
+  GtkHost(const config::AppContext& context, PageFiles page_files, const std::filesystem::path& data_dir,
+          std::optional<AutomationSettings> automation = std::nullopt);
   ~GtkHost() override;
 
-  void set_command_sink(CommandSink sink) { sink_ = std::move(sink); }
-  // Creates every window of the table in table order and shows the visible ones.
-  void create_windows();
-  int exit_code() const { return exit_code_; }
+  void set_command_sink(CommandSink sink) override { sink_ = std::move(sink); }
+  void create_windows() override;
+  int exit_code() const override { return exit_code_; }
 
   void post_to_main(std::function<void()> task) override;
   void run_blocking(std::function<void()> work) override;
@@ -58,7 +52,7 @@ class GtkHost final : public Host {
   void handle_close_request(GtkAppWindow& window);
 
   const config::AppContext& context_;
-  framework::AssetProvider assets_;
+  PageFiles page_files_;
   std::optional<AutomationSettings> automation_;
   std::filesystem::path data_dir_;
   WebKitWebContext* web_context_ = nullptr;

@@ -110,14 +110,14 @@ std::optional<std::string> send_handoff(const UniqueFd& fd, const std::string& m
 
 // The first instance's side: the lock for the life of the process and the
 // listening socket, whose connections are served from the GLib main loop.
-class InstanceReceiver {
+class SocketReceiver final : public InstanceReceiver {
  public:
-  InstanceReceiver(UniqueFd lock, std::chrono::milliseconds timeout, SecondLaunchHandler handler)
+  SocketReceiver(UniqueFd lock, std::chrono::milliseconds timeout, SecondLaunchHandler handler)
       : lock_(std::move(lock)), timeout_(timeout), handler_(std::move(handler)) {}
-  InstanceReceiver(const InstanceReceiver&) = delete;
-  InstanceReceiver& operator=(const InstanceReceiver&) = delete;
+  SocketReceiver(const SocketReceiver&) = delete;
+  SocketReceiver& operator=(const SocketReceiver&) = delete;
 
-  ~InstanceReceiver() {
+  ~SocketReceiver() override {
     closing_ = true;
     while (!connections_.empty()) drop(connections_.back().get());
     if (listener_source_) g_source_remove(listener_source_);
@@ -143,15 +143,15 @@ class InstanceReceiver {
     listener_ = std::move(fd);
     ::chmod(socket_path.c_str(), 0600);
     if (::listen(listener_.get(), 16) != 0) return failure("cannot listen on the hand-off socket", errno);
-    listener_source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &InstanceReceiver::on_listener_ready, this);
+    listener_source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &SocketReceiver::on_listener_ready, this);
     return std::nullopt;
   }
 
-  bool listening() const { return listener_source_ != 0 || resume_source_ != 0; }
+  bool listening() const override { return listener_source_ != 0 || resume_source_ != 0; }
 
  private:
   struct Connection {
-    InstanceReceiver* owner = nullptr;
+    SocketReceiver* owner = nullptr;
     UniqueFd fd;
     std::string bytes;
     guint io_source = 0;
@@ -159,7 +159,7 @@ class InstanceReceiver {
   };
 
   static gboolean on_listener_ready(gint, GIOCondition, gpointer self) {
-    return static_cast<InstanceReceiver*>(self)->accept_pending();
+    return static_cast<SocketReceiver*>(self)->accept_pending();
   }
 
   gboolean accept_pending() {
@@ -178,7 +178,7 @@ class InstanceReceiver {
         // rather than spin, and try again in a second.
         log::warn(kTarget, failure("cannot accept a second launch", err));
         listener_source_ = 0;
-        resume_source_ = g_timeout_add_seconds(1, &InstanceReceiver::on_resume, this);
+        resume_source_ = g_timeout_add_seconds(1, &SocketReceiver::on_resume, this);
         return G_SOURCE_REMOVE;
       }
       const auto peer = socket_peer(fd.get());
@@ -191,24 +191,23 @@ class InstanceReceiver {
       conn->owner = this;
       conn->fd = std::move(fd);
       conn->io_source = g_unix_fd_add(conn->fd.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-                                      &InstanceReceiver::on_connection_ready, conn.get());
-      conn->timer_source =
-          g_timeout_add(static_cast<guint>(timeout_.count()), &InstanceReceiver::on_timeout, conn.get());
+                                      &SocketReceiver::on_connection_ready, conn.get());
+      conn->timer_source = g_timeout_add(static_cast<guint>(timeout_.count()), &SocketReceiver::on_timeout, conn.get());
       connections_.push_back(std::move(conn));
     }
   }
 
   static gboolean on_resume(gpointer self) {
-    auto* receiver = static_cast<InstanceReceiver*>(self);
+    auto* receiver = static_cast<SocketReceiver*>(self);
     receiver->resume_source_ = 0;
     receiver->listener_source_ =
-        g_unix_fd_add(receiver->listener_.get(), G_IO_IN, &InstanceReceiver::on_listener_ready, receiver);
+        g_unix_fd_add(receiver->listener_.get(), G_IO_IN, &SocketReceiver::on_listener_ready, receiver);
     return G_SOURCE_REMOVE;
   }
 
   static gboolean on_connection_ready(gint, GIOCondition, gpointer data) {
     auto* conn = static_cast<Connection*>(data);
-    InstanceReceiver* self = conn->owner;
+    SocketReceiver* self = conn->owner;
     char buf[16384];
     for (;;) {
       const ssize_t n = ::read(conn->fd.get(), buf, sizeof buf);
@@ -255,7 +254,7 @@ class InstanceReceiver {
     }
     if (!closing_ && listener_ && listener_source_ == 0 && resume_source_ == 0 &&
         connections_.size() < kMaxPendingHandoffs) {
-      listener_source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &InstanceReceiver::on_listener_ready, this);
+      listener_source_ = g_unix_fd_add(listener_.get(), G_IO_IN, &SocketReceiver::on_listener_ready, this);
     }
   }
 
@@ -285,13 +284,6 @@ class InstanceReceiver {
   std::vector<std::unique_ptr<Connection>> connections_;
   bool closing_ = false;
 };
-
-SingleInstanceClaim::SingleInstanceClaim() = default;
-SingleInstanceClaim::SingleInstanceClaim(SingleInstanceClaim&&) noexcept = default;
-SingleInstanceClaim& SingleInstanceClaim::operator=(SingleInstanceClaim&&) noexcept = default;
-SingleInstanceClaim::~SingleInstanceClaim() = default;
-
-bool SingleInstanceClaim::receiving() const { return receiver && receiver->listening(); }
 
 std::optional<ucred> socket_peer(int fd) {
   ucred cred{};
@@ -364,9 +356,9 @@ SingleInstanceClaim claim_single_instance(const SingleInstanceOptions& options, 
   } while (locked != 0 && errno == EINTR);
 
   if (locked == 0) {
-    claim.receiver =
-        std::make_unique<InstanceReceiver>(std::move(lock), options.io_timeout, std::move(on_second_launch));
-    if (auto err = claim.receiver->listen(socket_path)) claim.error = std::move(*err);
+    auto receiver = std::make_unique<SocketReceiver>(std::move(lock), options.io_timeout, std::move(on_second_launch));
+    if (auto err = receiver->listen(socket_path)) claim.error = std::move(*err);
+    claim.receiver = std::move(receiver);
     return claim;
   }
   if (errno != EWOULDBLOCK) {

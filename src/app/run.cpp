@@ -1,28 +1,20 @@
-// Start-up in its fixed order on GTK: termination requests, context,
-// single-instance check, log, managed state, windows, setup step, event loop.
-#include <glib-unix.h>
-#include <gtk/gtk.h>
+// Start-up in its fixed order: termination requests, context, single-instance
+// check, display, log, host, managed state, windows, setup step, event loop,
+// and the orderly end. The desktop backend supplies what each step asks for.
+#include "app/run.h"
 
-#include <csignal>
-
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "app/application.h"
 #include "app/context_thread.h"
-#include "app/run.h"
 #include "app/setup_app.h"
-#include "config/build_settings.h"
 #include "framework/asset_provider.h"
 #include "log/log.h"
-#include "platform/gtk/app_wiring.h"
-#include "platform/gtk/gtk_host.h"
-#include "platform/known_folders.h"
-#include "platform/presence_probe.h"
-#include "platform/process.h"
-#include "platform/single_instance.h"
+#include "platform/desktop.h"
+#include "platform/system.h"
 #include "presence/presence_monitor.h"
 #include "shell/deep_link.h"
 
@@ -44,15 +36,15 @@ std::vector<std::string> argument_list(int argc, char** argv) {
 }
 
 std::string working_folder() {
-  char buf[4096];
-  return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program like quit does. They are taken
 // from the first moment of start-up: one that arrives before the event loop
 // runs is kept and ends the program as soon as it would start running.
 struct TerminationRequests {
-  platform::gtk::GtkHost* host = nullptr;
+  platform::Host* host = nullptr;
   bool requested = false;
 };
 
@@ -61,23 +53,16 @@ TerminationRequests& termination_requests() {
   return requests;
 }
 
-gboolean on_termination_request(gpointer) {
+void on_termination_request() {
   auto& requests = termination_requests();
   requests.requested = true;
   if (requests.host) requests.host->request_exit(0);
-  return G_SOURCE_CONTINUE;
-}
-
-void take_termination_requests() {
-  for (int signum : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signum, on_termination_request, nullptr);
 }
 
 }  // namespace
 
-int run(int argc, char** argv) {
-  // A log line to a closed standard output must not end the process.
-  signal(SIGPIPE, SIG_IGN);
-  take_termination_requests();
+int run(int argc, char** argv, platform::Backend& backend, platform::System& system) {
+  backend.take_process_signals(on_termination_request);
   const auto args = argument_list(argc, argv);
   shell::DeepLinks deep_links(std::vector<std::string>{std::string(config::kDeepLinkScheme)});
 
@@ -91,25 +76,17 @@ int run(int argc, char** argv) {
   const config::AppContext context = std::move(std::get<config::AppContext>(built));
 
   // 2. Single instance: a second launch hands over and leaves before the log or any window exists.
-  auto instance =
-      platform::claim_single_instance(config::kIdentifier, working_folder(), args,
-                                      [&deep_links](const std::string&, const std::vector<std::string>& handed_args) {
-                                        deep_links.take_from_arguments(handed_args);
-                                      });
+  auto instance = system.claim_single_instance(
+      working_folder(), args, [&deep_links](const std::string&, const std::vector<std::string>& handed_args) {
+        deep_links.take_from_arguments(handed_args);
+      });
   if (instance.handed_over) return 0;
   if (instance.unsafe_folder) return fatal("running the application failed", instance.error.value_or(""));
 
-  // Window placement and keep-above need X11; one web process without
-  // accelerated compositing keeps ten views small.
-  // Workaround: Wayland lets no client place its own windows or keep them
-  // above others, so GTK runs on X11 (XWayland on a Wayland desktop). It can
-  // go once the strips are layer-shell surfaces on Wayland.
-  gdk_set_allowed_backends("x11");
-  platform::gtk::apply_lean_web_engine_settings();
-  if (!gtk_init_check(&argc, &argv)) return fatal("running the application failed", "cannot open the display");
+  if (auto err = backend.start_display(argc, argv)) return fatal("running the application failed", *err);
 
   // 3. Logging.
-  auto data_dir = platform::local_data_dir(config::kIdentifier);
+  auto data_dir = system.local_data_dir();
   if (!data_dir) return fatal("running the application failed", "unknown path");
   if (auto err = log::open_log_file(*data_dir / std::string(log::kLogFolderName))) {
     return fatal("running the application failed", *err);
@@ -118,29 +95,26 @@ int run(int argc, char** argv) {
   deep_links.take_from_arguments(args);
 
   // 4. Host, managed state, commands, windows.
-  auto automation =
-      platform::gtk::decide_automation(args, std::getenv("WEBKIT_INSPECTOR_SERVER"),
-                                       std::getenv(platform::gtk::kAutomationServerVariable), config::kReleaseBuild);
-  if (automation.error) return fatal("running the application failed", *automation.error);
-  platform::gtk::GtkHost host(context, framework::embedded_assets(), *data_dir, automation.settings);
-  Application app(host, context, platform::make_system_secret_store());
+  auto made = backend.make_host({context, framework::page_files_of(framework::embedded_assets()), *data_dir, args});
+  if (auto* err = std::get_if<std::string>(&made)) return fatal("running the application failed", *err);
+  platform::DesktopHost& host = *std::get<std::unique_ptr<platform::DesktopHost>>(made);
+  Application app(host, system, context, system.make_secret_store());
   app.framework_commands().add("plugin:deep-link|get_current", [&deep_links](const std::string&, const Json&) {
     auto current = deep_links.current();
     return CommandOutcome::value(current ? Json::array({*current}) : Json(nullptr));
   });
-  platform::gtk::route_commands(host, app);
+  route_commands(host, app);
   host.create_windows();
 
   // 5. The setup step. The monitor is declared after the host, so it stops first.
-  presence::PresenceMonitor presence(
-      host, platform::make_system_presence_probe({gdk_display_get_name(gdk_display_get_default())}));
+  presence::PresenceMonitor presence(host, system.make_presence_probe({backend.display_name()}));
   if (auto err = setup_app(host, presence)) return fatal("the application's setup failed", *err);
 
   log::info(kTarget, "Chronodeck " + context.version + " started");
   // A request that came during start-up is dispatched by the loop's first turn;
   // one that an earlier turn already took ends the program here.
   termination_requests().host = &host;
-  if (!termination_requests().requested) gtk_main();
+  if (!termination_requests().requested) backend.run_event_loop();
   termination_requests().host = nullptr;
 
   presence.stop();
@@ -153,16 +127,16 @@ int run(int argc, char** argv) {
   log::close_log_file();
   std::fflush(nullptr);
   if (restart) {
-    auto program = platform::program_path();
+    auto program = system.program_path();
     const std::string why = std::holds_alternative<std::filesystem::path>(program)
-                                ? platform::replace_process(std::get<std::filesystem::path>(program), args)
+                                ? system.replace_process(std::get<std::filesystem::path>(program), args)
                                 : std::get<std::string>(program);
     std::cerr << "restarting failed: " << why << std::endl;
   }
   // A worker-pool task (an HTTP request can wait up to 30 s) may still hold the
   // managed state: end here instead of tearing it down under that task. The
   // web processes end with their connection to this one.
-  _exit(host.exit_code());
+  std::_Exit(host.exit_code());
 }
 
 }  // namespace chronodeck
