@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "system/desktop_entry.h"
 
 namespace chronodeck {
@@ -60,7 +61,9 @@ TEST(DesktopEntry, TheDesktopLauncherStartsTheWrittenProgram) {
   std::filesystem::create_directories(folder);
   const auto script = folder / "program";
   const auto marker = dir.path / "started";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" << marker.string() << "'\n";
+  // Written aside and renamed, so the marker appears whole.
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" << marker.string() << ".part' && mv '"
+                        << marker.string() << ".part' '" << marker.string() << "'\n";
   ::chmod(script.c_str(), 0755);
 
   const auto entry = dir.path / "test.desktop";
@@ -71,8 +74,7 @@ TEST(DesktopEntry, TheDesktopLauncherStartsTheWrittenProgram) {
   GError* error = nullptr;
   ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info), nullptr, nullptr, &error)) << (error ? error->message : "");
   g_object_unref(info);
-  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) g_usleep(20'000);
-  g_usleep(50'000);
+  ASSERT_TRUE(test_support::wait_until([&] { return std::filesystem::exists(marker); }));
   std::ifstream in(marker);
   std::string started;
   std::getline(in, started);

@@ -10,11 +10,13 @@
 #include <thread>
 
 #include "support/fake_host.h"
+#include "support/wait_until.h"
 
 namespace chronodeck::brix_http {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::wait_until;
 
 LiveEventMessage event_message(std::uint32_t id, const std::string& name, const std::string& data) {
   LiveEventMessage m;
@@ -31,15 +33,6 @@ LiveEventMessage final_of(std::uint32_t id) {
   return m;
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 TEST(LiveEventOutlet, AReaderWaitsWhileTheQueueIsFullAndEverythingArrivesInOrder) {
   test_support::FakeHost host;
   auto outlet = std::make_shared<LiveEventOutlet>(host);
@@ -54,7 +47,10 @@ TEST(LiveEventOutlet, AReaderWaitsWhileTheQueueIsFullAndEverythingArrivesInOrder
     outlet->send(final_of(1));
   });
   ASSERT_TRUE(wait_until([&] { return outlet->queued() == LiveEventOutlet::kMaxQueued; }));
-  std::this_thread::sleep_for(100ms);
+  // Nothing tells that the reader is blocked inside send(): a reader that did
+  // not wait would run far past the bound in this time.
+  constexpr auto kTimeToRunPastTheBound = 100ms;
+  std::this_thread::sleep_for(kTimeToRunPastTheBound);
   EXPECT_EQ(outlet->queued(), LiveEventOutlet::kMaxQueued);
   EXPECT_LT(sent.load(), kEvents) << "the reader never waited";
 

@@ -13,6 +13,7 @@
 #include "support/scripted_server.h"
 #include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
+#include "support/wait_until.h"
 
 namespace chronodeck::brix_http {
 namespace {
@@ -81,6 +82,7 @@ TEST_F(LiveEventReaderTest, EventsThenOneFinalMessageWithAllSixKeys) {
     c.read_request();
     c.send(kStreamHead);
     c.send(": hello\n\nevent: timer\ndata: {\"running\":true}\n\n");
+    // A pause, so that the rest most likely reaches the reader in a read of its own.
     std::this_thread::sleep_for(20ms);
     c.send("data: a\r\ndata: b\r\n\r\nid: 5\ndata: left without an empty line\n");
   });
@@ -191,7 +193,8 @@ TEST_F(LiveEventReaderTest, CloseEndsASilentStreamQuietly) {
     c.hold_open();
   });
   ASSERT_TRUE(open(5, silent.url("/")).ok());
-  std::this_thread::sleep_for(200ms);
+  // The reader has asked: the close finds it connected.
+  ASSERT_TRUE(test_support::wait_until([&] { return silent.requests().size() == 1; }));
   EXPECT_TRUE(sse.stop_flags.contains(5));
 
   auto closed = sse_close_command(env, Json{{"id", 5}});
@@ -212,7 +215,10 @@ TEST_F(LiveEventReaderTest, CloseOfAnUnknownIdChangesNothing) {
   ASSERT_TRUE(closed.ok());
   EXPECT_TRUE(closed.json().is_null());
   EXPECT_TRUE(sse.stop_flags.contains(1));
-  std::this_thread::sleep_for(300ms);
+  // Nothing marks that a stopped reader would have ended by now: a reader that
+  // was stopped by mistake ends within a poll, far inside this time.
+  constexpr auto kTimeForAWronglyStoppedReaderToEnd = 300ms;
+  std::this_thread::sleep_for(kTimeForAWronglyStoppedReaderToEnd);
   host.drain();
   EXPECT_TRUE(of_stream(1).empty());
 }
@@ -227,7 +233,7 @@ TEST_F(LiveEventReaderTest, ReopeningAnIdStopsTheOldReaderWhichStillSendsItsFina
     c.hold_open();
   });
   ASSERT_TRUE(open(3, server.url("/first")).ok());
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(test_support::wait_until([&] { return server.requests().size() == 1; }));
   ASSERT_TRUE(open(3, server.url("/second")).ok());
 
   const auto until = std::chrono::steady_clock::now() + 10s;
@@ -269,7 +275,7 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
       ASSERT_TRUE(sse_open_command(env, Json{{"id", id}, {"url", silent.url("/")}, {"headers", Json::object()}}).ok());
     }
   }
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(test_support::wait_until([&] { return silent.requests().size() == 2; }));
   ASSERT_EQ(sse.census()->live(), 2);
 
   // No grace: the readers are still running when the host goes away.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "support/fake_host.h"
 #include "support/test_system.h"
 #include "support/unreachable_secret_store.h"
+#include "support/wait_until.h"
 
 namespace chronodeck::oauth {
 namespace {
@@ -52,6 +54,23 @@ UniqueFd connect_to(std::uint16_t port) {
   addr.sin_port = htons(port);
   if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return UniqueFd();
   return fd;
+}
+
+// Connections waiting to be accepted by the loopback listener on `port` (the
+// kernel's view in /proc/net/tcp); none once the listener is closed.
+int waiting_to_be_accepted(std::uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  while (std::getline(table, line)) {
+    char address[64], remote[64], state[8];
+    unsigned tx = 0, rx = 0;
+    if (std::sscanf(line.c_str(), " %*d: %63s %63s %7s %x:%x", address, remote, state, &tx, &rx) != 5) continue;
+    if (std::string(address) == local && std::string(state) == "0A") return static_cast<int>(rx);
+  }
+  return 0;
 }
 
 std::string read_all(int fd) {
@@ -113,7 +132,8 @@ TEST_F(OauthListenerTest, TheListenerIsLoopbackOnlyAndNotInheritedByChildren) {
 TEST_F(OauthListenerTest, CancelEndsTheWaitAtTheNextPoll) {
   const std::uint16_t port = listen();
   auto redirect = start_redirect(port);
-  std::this_thread::sleep_for(300ms);
+  // The wait has begun once it has taken the listener.
+  ASSERT_TRUE(test_support::wait_until([&] { return !oauth.listeners.contains(port); }));
   const auto asked = Clock::now();
   ASSERT_TRUE(cancel(port).ok());
   ASSERT_EQ(redirect.wait_for(2s), std::future_status::ready);
@@ -130,7 +150,8 @@ TEST_F(OauthListenerTest, ASilentClientDoesNotHoldTheWaitPastACancel) {
   auto redirect = start_redirect(port);
   UniqueFd client = connect_to(port);
   ASSERT_TRUE(client);
-  std::this_thread::sleep_for(300ms);  // accepted, now reading a line that never comes
+  // Accepted, now reading a line that never comes.
+  ASSERT_TRUE(test_support::wait_until([&] { return waiting_to_be_accepted(port) == 0; }));
   ASSERT_TRUE(cancel(port).ok());
   ASSERT_EQ(redirect.wait_for(2s), std::future_status::ready);
   EXPECT_EQ(redirect.get().error_text(), "canceled");

@@ -143,7 +143,9 @@ TEST(PresenceMonitor, WithoutAProbeStartReportsAndNothingRuns) {
   FakeHost host;
   PresenceMonitor monitor(host, nullptr, 1ms);
   EXPECT_NE(monitor.start(), std::nullopt);
-  std::this_thread::sleep_for(20ms);
+  // Nothing signals a round that never comes: twenty intervals pass without one.
+  constexpr auto kTwentyIntervals = 20ms;
+  std::this_thread::sleep_for(kTwentyIntervals);
   EXPECT_EQ(host.posted_count(), 0u);
 }
 

@@ -97,14 +97,16 @@ TEST_F(PresenceOnXvfb, PointerInputResetsIdleSecs) {
 }
 
 TEST_F(PresenceOnXvfb, IdleGrowsInWholeSecondsWithoutInput) {
+  // The passing of time is what is measured here: the waits are the clock itself.
+  constexpr auto kJustOverASecond = 1100ms;
   auto p = probe();
-  std::this_thread::sleep_for(1100ms);
+  std::this_thread::sleep_for(kJustOverASecond);
   auto first = p->idle_seconds();
   ASSERT_TRUE(first.has_value());
   // Seconds, not the server's milliseconds.
   EXPECT_GE(*first, 1u);
   EXPECT_LT(*first, 30u);
-  std::this_thread::sleep_for(1100ms);
+  std::this_thread::sleep_for(kJustOverASecond);
   auto second = p->idle_seconds();
   ASSERT_TRUE(second.has_value());
   EXPECT_GE(*second, *first + 1);

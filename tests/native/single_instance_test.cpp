@@ -312,7 +312,10 @@ TEST(SingleInstance, OnlyAFewHandOffsAreReadAtOnce) {
       sender.fd = -1;
     }
   }
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  // Nothing says the receiver will take no more: the senders push for a fixed
+  // time, far longer than the receiver needs to read what it may take.
+  constexpr auto kTimeToTakeMore = 2s;
+  const auto deadline = std::chrono::steady_clock::now() + kTimeToTakeMore;
   while (std::chrono::steady_clock::now() < deadline) {
     for (auto& sender : senders) {
       while (sender.fd >= 0 && sender.sent < kEach) {
