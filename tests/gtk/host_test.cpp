@@ -2,7 +2,12 @@
 // window operations, events between windows, and the page's confinement.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "live_program.h"
+#include "log/log.h"
+#include "support/scripted_server.h"
 
 namespace chronodeck {
 namespace {
@@ -10,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::invoke_from_page;
 using test_support::run_in_page;
-using test_support::spin_for;
 using test_support::spin_until;
 
 class HostTest : public ::testing::Test {
@@ -111,28 +115,50 @@ TEST_F(HostTest, MainWindowTitleCarriesTheVersion) {
 }
 
 TEST_F(HostTest, EventsReachOnlyListeningWindows) {
+  // Both windows listen to a marker sent after the event: once a window has the
+  // marker, the event would have reached it before.
   const char* capture =
       "window.__got = []; const ipc = window.__CHRONODECK_IPC__; const prev = ipc.onEvent;"
-      "ipc.onEvent = (e, p) => { if (e === 't-ev') window.__got.push(p); else if (prev) prev(e, p); };"
-      "if (a.listen) await ipc.invoke('plugin:event|listen', { event: 't-ev' }); return true;";
-  ASSERT_TRUE(run_in_page(view("panel"), capture, Json{{"listen", true}}));
-  ASSERT_TRUE(run_in_page(view("settings"), capture, Json{{"listen", false}}));
-  auto sent = invoke_from_page(view("strip"), "plugin:event|emit", Json{{"event", "t-ev"}, {"payload", {{"n", 1}}}});
-  ASSERT_EQ(sent["ok"], true);
-  spin_for(300ms);
-  EXPECT_EQ(run_in_page(view("panel"), "return window.__got;", nullptr), std::optional<std::string>(R"([{"n":1}])"));
-  EXPECT_EQ(run_in_page(view("settings"), "return window.__got;", nullptr), std::optional<std::string>("[]"));
+      "ipc.onEvent = (e, p) => { if (e.startsWith('t-')) window.__got.push([e, p]); else if (prev) prev(e, p); };"
+      "for (const event of a.events) await ipc.invoke('plugin:event|listen', { event }); return true;";
+  ASSERT_TRUE(run_in_page(view("panel"), capture, Json{{"events", {"t-ev", "t-marker"}}}));
+  ASSERT_TRUE(run_in_page(view("settings"), capture, Json{{"events", {"t-marker"}}}));
+  for (const char* event : {"t-ev", "t-marker"}) {
+    auto sent = invoke_from_page(view("strip"), "plugin:event|emit", Json{{"event", event}, {"payload", {{"n", 1}}}});
+    ASSERT_EQ(sent["ok"], true);
+  }
+  const auto got = [](WebKitWebView* v) { return run_in_page(v, "return window.__got;", nullptr).value_or(""); };
+  const std::string marker_only = R"([["t-marker",{"n":1}]])";
+  EXPECT_TRUE(spin_until([&] { return got(view("settings")) == marker_only; }, 5s)) << got(view("settings"));
+  EXPECT_EQ(got(view("panel")), R"([["t-ev",{"n":1}],["t-marker",{"n":1}]])");
 }
 
 TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
   auto* alert = view("alert");
+  // A server that would answer the page, were it allowed to ask.
+  test_support::ScriptedServer server([](test_support::ServerConnection& c) {
+    c.read_request();
+    c.send("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+  });
   auto fetched = run_in_page(alert,
-                             "try { await fetch('http://127.0.0.1:9/x'); return 'reached'; }"
+                             "try { await fetch(a.url); return 'reached'; }"
                              " catch (e) { return 'blocked'; }",
-                             nullptr);
+                             Json{{"url", server.url("/x")}});
   EXPECT_EQ(fetched, std::optional<std::string>("\"blocked\""));
+  EXPECT_TRUE(server.requests().empty());
+
+  // The refusal is logged as it is made: once the line is there, the page stayed.
+  const auto folder = program_->data_dir() / "navigation-log";
+  ASSERT_FALSE(log::open_log_file(folder));
+  const auto logged = [&] {
+    std::ifstream file(folder / "Chronodeck.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str().find("refused a navigation away from the application's page") != std::string::npos;
+  };
   run_in_page(alert, "location.href = 'https://example.com/'; return 1;", nullptr);
-  spin_for(500ms);
+  EXPECT_TRUE(spin_until(logged, 5s));
+  log::close_log_file();
   EXPECT_EQ(std::string(webkit_web_view_get_uri(alert)), "app://localhost/index.html?win=alert");
 }
 

@@ -24,10 +24,6 @@ inline bool spin_until(const std::function<bool()>& done, std::chrono::milliseco
   return true;
 }
 
-inline void spin_for(std::chrono::milliseconds d) {
-  spin_until([] { return false; }, d);
-}
-
 struct JsResult {
   bool done = false;
   std::string text;  // the script's JSON text, or the error message
