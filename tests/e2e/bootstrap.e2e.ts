@@ -70,7 +70,11 @@ describe('inside the program', () => {
     it('window "nonsense" is a mirror: it holds no action table', async () => {
       const page = await host.openWindow('nonsense');
       await page.locator('[data-preview="desk"]').waitFor();
-      await new Promise((r) => setTimeout(r, 500));
+      // The session's first listen says which role it took: an owner's is vx:action, a mirror's vx:state.
+      await host.waitForInvocation(
+        'plugin:event|listen',
+        (inv) => inv.label === 'nonsense' && (inv.args.event === 'vx:state' || inv.args.event === 'vx:action'),
+      );
       expect(host.invocationsOf('plugin:event|listen', 'nonsense').some((inv) => inv.args.event === 'vx:action')).toBe(false);
     });
   });

@@ -48,7 +48,10 @@ describe('log forwarding', () => {
         window.addEventListener('unhandledrejection', () => rejections++);
         const log = await pageModule('/core/log.ts');
         log.logError('refused');
-        await new Promise((r) => setTimeout(r, 300));
+        // No event says that a rejection was handled: the browser reports an
+        // unhandled one within a task or two, far inside this time.
+        const timeToReportAnUnhandledRejection = 300;
+        await new Promise((r) => setTimeout(r, timeToReportAnUnhandledRejection));
         return rejections;
       });
       await host.waitForInvocation('plugin:log|log', (inv) => inv.args.level === 5 && inv.args.message === 'refused');

@@ -1,7 +1,7 @@
 // Runs the real program for tests: a private data, config and runtime folder
 // per run, on the X display the test runner provides (tests/with-display.sh).
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, chmodSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, chmodSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
@@ -75,7 +75,25 @@ export async function stop(run) {
     clearTimeout(timer);
   }
   signalGroup(run.child, 'SIGKILL');
-  await sleep(200);
+  // The web engine's helpers go with the group; the folders are theirs until then.
+  await waitFor(() => !groupRunning(run.child.pid), 5000);
+}
+
+/** True while a process of the group `pgid` runs (one that is dead and waits for its parent does not). */
+function groupRunning(pgid) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    // After the command name in parentheses: state, parent, process group.
+    const [state, , group] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(group) === pgid && state !== 'Z') return true;
+  }
+  return false;
 }
 
 /** Runs the program to its end (a second launch, a failing start). */

@@ -116,7 +116,8 @@ test('send: a 400 keeps the dialog open with the server text; a double click sen
   );
   await app.driver.actions().doubleClick(await element('send', '[data-action=send-finish]')).perform();
   await waitShown('send', false);
-  await new Promise((resolve) => setTimeout(resolve, 600));
+  // The submission closes what the drag sent: everything before it has arrived once it has.
+  await waitFor(() => submits(seq).length >= 2, { message: 'the submission' });
   const order = app.standin
     .requests({ path: '/api/ext/v1/me/timer/*', method: 'POST', since: seq })
     .map((r) => (r.path.endsWith('/submit') ? 'submit' : JSON.parse(r.body).command));
@@ -139,6 +140,8 @@ test('send: a 400 keeps the dialog open with the server text; a double click sen
   // A fresh dialog: everything included again and no note.
   await open('send', '[data-panel=send]');
   await app.waitInPage('send', "return document.querySelectorAll('[data-row]').length === 1");
+  // The owner's state after the submission has come round: the double click's second press sent nothing.
+  assert.equal(submits(seq).length, 2, 'one submission after the refused one');
   assert.deepEqual(
     await app.run('send', "return [document.querySelector('textarea').value, document.querySelector('[data-part=include-all]').checked]"),
     ['', true],
@@ -176,7 +179,9 @@ test('day calendar: a burst of wheel steps sends one set_days; Escape hides the 
   assert.equal(String(body.itemId), id);
   assert.equal(body.days.find((d) => d.date === date).weight, weight + 1.25);
   // Give the quiet period time to pass once more: the burst was one command.
-  await new Promise((resolve) => setTimeout(resolve, 600));
+  // Nothing marks the end of a quiet period in which nothing is sent.
+  const quietPeriodOnceMore = 600;
+  await new Promise((resolve) => setTimeout(resolve, quietPeriodOnceMore));
   assert.equal(app.standin.requests({ path: '/api/ext/v1/me/timer/commands', since: seq }).length, 1);
 
   await pressEscape('send');

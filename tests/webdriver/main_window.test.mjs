@@ -5,6 +5,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { startProgram, waitFor } from './harness.mjs';
 import { projectVersion } from '../../tools/project_version.mjs';
@@ -76,8 +78,10 @@ test('a share drag shows the new share at once and sends one set_share 400 ms af
     const seen = commandsSince(since);
     return seen.length ? seen : null;
   }, { message: 'the share command' });
-  // Nothing more follows the one command.
-  await new Promise((r) => setTimeout(r, 800));
+  // Nothing more follows the one command. Nothing marks the end of the quiet
+  // period: twice its 400 ms pass without another command.
+  const twiceTheQuietPeriod = 800;
+  await new Promise((r) => setTimeout(r, twiceTheQuietPeriod));
   const all = commandsSince(since);
   assert.equal(all.length, 1, JSON.stringify(all));
   assert.equal(all[0].command, 'set_share');
@@ -192,8 +196,12 @@ test('the day editor lowers and deletes days; a card whose days are all deleted 
   await click('[data-card="idle"] [data-card-days]');
   await click('[data-delete-day]');
   assert.equal(await text('[data-no-days]'), 'Žádné dny — vše smazáno.');
+  // The states the window gets from now on.
+  await app.run('main', `const ipc = window.__CHRONODECK_IPC__; const prev = ipc.onEvent; window.__states = 0;
+    ipc.onEvent = (e, p) => { if (e === 'vx:state') window.__states++; if (prev) prev(e, p); };`);
   await click('[data-confirm-days]');
-  await new Promise((r) => setTimeout(r, 1500));
+  // Two fresh states from the owner, which still has the server's time, have reached the card.
+  await app.waitInPage('main', 'return window.__states >= 2', { message: 'two states after the edit' });
   assert.equal(await text('[data-card="idle"] [data-card-total]'), '0:00');
   since = lastSeq();
   await click('[data-card="idle"] [data-apply]');
@@ -259,10 +267,30 @@ test('dragging the header by its passive texts moves the frameless window; its b
     const r = document.querySelector('[data-counts]').getBoundingClientRect();
     return { x: Math.round(r.left + 10), y: Math.round(r.top + r.height / 2) };`);
   const xdotool = (...args) => execFileSync('xdotool', args.map(String));
+  // The window commands the page sends from here on, each marked once answered.
+  await app.run('main', `
+    const ipc = window.__CHRONODECK_IPC__;
+    const invoke = ipc.invoke;
+    window.__windowCalls = [];
+    ipc.invoke = (cmd, args) => {
+      const answer = invoke.call(ipc, cmd, args);
+      if (cmd.startsWith('plugin:window|')) {
+        const call = { cmd, answered: false };
+        window.__windowCalls.push(call);
+        answer.then(() => (call.answered = true), () => (call.answered = true));
+      }
+      return answer;
+    };`);
+  const windowCalls = () => app.run('main', 'return window.__windowCalls.map((c) => [c.cmd, c.answered])');
   xdotool('mousemove', before.x + at.x, before.y + at.y);
   xdotool('mousedown', 1);
   // The page asks the native side to start the move; the pointer moves once it has.
-  await new Promise((r) => setTimeout(r, 300));
+  await waitFor(async () => (await windowCalls()).some(([cmd, answered]) => cmd === 'plugin:window|start_dragging' && answered), {
+    message: 'the move started',
+  });
+  // Nothing tells when the window manager has taken the pointer for the move it was asked for.
+  const windowManagerTakesThePointer = 300;
+  await new Promise((r) => setTimeout(r, windowManagerTakesThePointer));
   for (const step of [20, 60, 120]) xdotool('mousemove', before.x + at.x + step, before.y + at.y + step / 2);
   xdotool('mouseup', 1);
   const moved = await waitFor(() => {
@@ -275,11 +303,16 @@ test('dragging the header by its passive texts moves the frameless window; its b
   const button = await app.run('main', `
     const r = document.querySelector('[data-hide]').getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  await app.run('main', `window.__windowCalls.length = 0;
+    window.__released = false;
+    document.addEventListener('mouseup', () => setTimeout(() => (window.__released = true)), { once: true });`);
   xdotool('mousemove', moved.x + button.x, moved.y + button.y);
   xdotool('mousedown', 1);
   for (const step of [20, 60]) xdotool('mousemove', moved.x + button.x - step, moved.y + button.y + step);
   xdotool('mouseup', 1);
-  await new Promise((r) => setTimeout(r, 500));
+  // Once the page has handled the release (and any click after it), it has asked for whatever it would do.
+  await app.waitInPage('main', 'return window.__released', { message: 'the release reached the page' });
+  assert.deepEqual(await windowCalls(), [], 'no move and no hide asked for');
   const after = mainWindow();
   assert.deepEqual([after?.x, after?.y], [moved.x, moved.y]);
 });
@@ -297,6 +330,19 @@ test("the tray's reset of positions brings the hidden main window back at its de
   }, { message: `the main window reset (now ${JSON.stringify(mainWindow())})` });
 });
 
+/** True when a file under `folder` holds `text` (the web engine keeps storage values as UTF-16). */
+function onDisk(folder, text) {
+  const wanted = [Buffer.from(text, 'utf16le'), Buffer.from(text, 'utf8')];
+  return readdirSync(folder, { recursive: true }).some((name) => {
+    try {
+      const bytes = readFileSync(join(folder, name));
+      return wanted.some((w) => bytes.includes(w));
+    } catch {
+      return false; // a folder, or a file gone meanwhile
+    }
+  });
+}
+
 // Last two: they restart and end the program.
 test("the main window's size and position survive a restart", async () => {
   const mainWindow = () => app.xWindows().find((w) => w.viewable && w.name.startsWith(`Chronodeck ${projectVersion}`));
@@ -307,11 +353,14 @@ test("the main window's size and position survive a restart", async () => {
     const w = mainWindow();
     return w.x === 130 && w.y === 70 && w.width === 760 && w.height === 520 && w;
   }, { message: 'the main window moved and resized' });
-  await app.waitInPage('main', "return localStorage.getItem('vx:winstate:main') === JSON.stringify({ x: 130, y: 70, w: 760, h: 520 })", {
+  const stored = JSON.stringify({ x: 130, y: 70, w: 760, h: 520 });
+  await app.waitInPage('main', `return localStorage.getItem('vx:winstate:main') === ${JSON.stringify(stored)}`, {
     message: 'the geometry stored',
   });
   // The web engine writes local storage to disk a moment later.
-  await new Promise((r) => setTimeout(r, 2000));
+  await waitFor(() => onDisk(join(app.home.env.XDG_DATA_HOME, 'cz.quorvex.chronodeck', 'webview'), stored), {
+    message: 'the geometry written to the page storage on disk',
+  });
   await app.restart();
   await app.invoke('panel', 'show_main');
   await waitFor(() => {

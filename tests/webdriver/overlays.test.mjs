@@ -193,7 +193,9 @@ test('hovering the hotspot shows the panel with totals, shares, row buttons and 
   mouseTo(panel.x + 40, panel.y + 60);
   await (await app.switchTo('panel'), app.driver.findElement({ css: '[data-panel="pin"]' })).click();
   mouseTo(100, 900);
-  await new Promise((r) => setTimeout(r, 500));
+  // Nothing marks a hide that does not come: ten times the delay pass without it.
+  const tenHideDelays = 500;
+  await new Promise((r) => setTimeout(r, tenHideDelays));
   assert.ok(shownWindow('panel'), 'the pinned panel hid');
   mouseTo(panel.x + 40, panel.y + 60);
   await app.driver.findElement({ css: '[data-panel="pin"]' }).click();
