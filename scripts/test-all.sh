@@ -26,6 +26,9 @@ npx --no-install eslint --max-warnings 0 .
 step "C++ layout (clang-format)"
 scripts/check-format.sh
 
+step "Native layers (no folder includes one above it)"
+scripts/check-layers.mjs
+
 step "Page unit tests"
 TZ=Europe/Prague npx --no-install vitest run
 

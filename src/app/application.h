@@ -5,9 +5,9 @@
 #include <string>
 
 #include "brix_http/sse_state.h"
-#include "command/command_env.h"
 #include "command/dispatcher.h"
 #include "config/app_config.h"
+#include "framework/command_env.h"
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
 #include "platform/desktop.h"

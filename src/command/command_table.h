@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/command_outcome.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 
 namespace chronodeck {
 

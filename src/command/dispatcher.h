@@ -6,8 +6,9 @@
 #include <string>
 
 #include "base/command_outcome.h"
-#include "command/command_env.h"
 #include "command/command_table.h"
+#include "framework/command_env.h"
+#include "framework/command_guard.h"
 
 namespace chronodeck {
 
@@ -17,9 +18,6 @@ class FrameworkCommands;
 namespace platform {
 class Host;
 }
-
-// Called once, on the main thread.
-using Reply = std::function<void(const CommandOutcome&)>;
 
 class Dispatcher {
  public:
@@ -32,12 +30,5 @@ class Dispatcher {
   CommandEnv& env_;
   framework::FrameworkCommands& framework_;
 };
-
-// Runs a command body, the program's own or a framework one, and turns
-// anything it throws into an error text: the one guard every body runs in.
-CommandOutcome run_guarded(const std::function<CommandOutcome()>& body) noexcept;
-
-// Runs `body` in that guard on the worker pool and answers on the main thread.
-void run_guarded_on_worker_pool(platform::Host& host, std::function<CommandOutcome()> body, Reply reply);
 
 }  // namespace chronodeck

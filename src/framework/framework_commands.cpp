@@ -5,8 +5,8 @@
 
 #include "base/arg_reader.h"
 #include "base/ascii.h"
-#include "framework/event_hub.h"
 #include "log/log.h"
+#include "platform/event_hub.h"
 #include "platform/host.h"
 
 namespace chronodeck::framework {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/command_outcome.h"
-#include "command/dispatcher.h"
 #include "config/app_config.h"
+#include "framework/command_guard.h"
 
 namespace chronodeck::platform {
 class Host;

@@ -1,7 +1,7 @@
 #pragma once
 #include "base/command_outcome.h"
 #include "base/json.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 
 namespace chronodeck::oauth {
 

@@ -14,10 +14,7 @@
 #include <vector>
 
 #include "base/json.h"
-
-namespace chronodeck::framework {
-class EventHub;
-}
+#include "platform/event_hub.h"
 
 namespace chronodeck::platform {
 
@@ -109,7 +106,7 @@ class Host {
   // --- main thread ---
   // Delivers a named event with a JSON payload to every window whose page listens to it.
   virtual void emit(const std::string& event, const Json& payload) = 0;
-  virtual framework::EventHub& event_hub() = 0;
+  virtual EventHub& event_hub() = 0;
   virtual Window* window(std::string_view label) = 0;  // nullptr when missing
   virtual std::vector<Window*> windows() = 0;
   virtual std::vector<Display> displays() = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // Commands that hand things to the desktop shell or touch the program's own files.
 #include "base/command_outcome.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 
 namespace chronodeck {
 

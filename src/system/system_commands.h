@@ -2,7 +2,7 @@
 // The program as a desktop citizen: the machine-wide URL-scheme registration
 // (own commands) and the start with the desktop session (framework commands).
 #include "base/command_outcome.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 
 namespace chronodeck::framework {
 class FrameworkCommands;

@@ -1,6 +1,6 @@
 #include "windows/tray_menu.h"
 
-#include "framework/event_hub.h"
+#include "platform/event_hub.h"
 
 #include "windows/overlay_setup.h"
 #include "windows/tray_icon.h"

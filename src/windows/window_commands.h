@@ -2,7 +2,7 @@
 // Native commands whose bodies are plain window operations. Each looks its
 // window up by label, does nothing when it is missing and ignores failures.
 #include "base/command_outcome.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 
 namespace chronodeck {
 

@@ -13,12 +13,12 @@
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
 #include "platform/autostart.h"
+#include "platform/linux/desktop_entry.h"
 #include "platform/linux/linux_system.h"
 #include "platform/process.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "support/unreachable_secret_store.h"
-#include "system/desktop_entry.h"
 #include "system/system_commands.h"
 
 namespace chronodeck {
@@ -44,7 +44,7 @@ TEST(Autostart, EnableWritesAUserOnlyEntryThatStartsTheProgramAndDisableRemovesI
   EXPECT_EQ(entry.path(), dir.path / "config/autostart/Chronodeck.desktop");
   EXPECT_TRUE(entry.is_enabled());
   const std::string text = read(entry.path());
-  EXPECT_EQ(system::exec_program(*system::desktop_entry_value(text, "Exec")), "/opt/Chronodeck/chronodeck");
+  EXPECT_EQ(platform::exec_program(*platform::desktop_entry_value(text, "Exec")), "/opt/Chronodeck/chronodeck");
   struct stat st {};
   ASSERT_EQ(::stat(entry.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
@@ -109,7 +109,7 @@ TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
   EXPECT_EQ(call("plugin:autostart|is_enabled").value, true);
   const std::string text = read(dir.path / "autostart/Chronodeck.desktop");
   const auto program = std::get<fs::path>(platform::program_path());
-  EXPECT_EQ(system::exec_program(*system::desktop_entry_value(text, "Exec")), program.string());
+  EXPECT_EQ(platform::exec_program(*platform::desktop_entry_value(text, "Exec")), program.string());
   EXPECT_TRUE(call("plugin:autostart|disable").ok);
   EXPECT_EQ(call("plugin:autostart|is_enabled").value, false);
 

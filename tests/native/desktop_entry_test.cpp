@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/linux/desktop_entry.h"
 #include "support/temp_dir.h"
 #include "support/wait_until.h"
-#include "system/desktop_entry.h"
 
 namespace chronodeck {
 namespace {
@@ -23,34 +23,34 @@ TEST(DesktopEntry, ProgramPathsRoundTripThroughExec) {
       "/opt/a \"quoted\" $HOME `cmd` \\back\\slash 100%/chronodeck",
   };
   for (const char* path : paths) {
-    auto arg = system::exec_argument(path);
+    auto arg = platform::exec_argument(path);
     ASSERT_TRUE(arg) << path;
-    EXPECT_EQ(system::exec_program(*arg + " %u"), std::string(path)) << *arg;
+    EXPECT_EQ(platform::exec_program(*arg + " %u"), std::string(path)) << *arg;
   }
   // A backslash is four in the file (string rule over quoting rule), a percent sign two.
-  EXPECT_EQ(system::exec_argument("/a\\b%c"), std::string("\"/a\\\\\\\\b%%c\""));
+  EXPECT_EQ(platform::exec_argument("/a\\b%c"), std::string("\"/a\\\\\\\\b%%c\""));
 }
 
 TEST(DesktopEntry, PathsThatCannotStandInAnEntryAreRefused) {
   for (const char* path : {"/opt/x\nExec=/bin/evil", "/opt/x\r", "/opt/\tx", "/opt/\x7fx", "/opt/\xff\xfe", ""}) {
-    EXPECT_FALSE(system::exec_argument(path)) << path;
+    EXPECT_FALSE(platform::exec_argument(path)) << path;
   }
 }
 
 TEST(DesktopEntry, ExecProgramOfUnquotedAndBrokenValues) {
-  EXPECT_EQ(system::exec_program("/usr/bin/chronodeck %u"), std::string("/usr/bin/chronodeck"));
-  EXPECT_FALSE(system::exec_program("\"/usr/bin/chronodeck %u"));  // quotation never closed
-  EXPECT_FALSE(system::exec_program(""));
-  EXPECT_FALSE(system::exec_program("\\q"));  // not a string escape
+  EXPECT_EQ(platform::exec_program("/usr/bin/chronodeck %u"), std::string("/usr/bin/chronodeck"));
+  EXPECT_FALSE(platform::exec_program("\"/usr/bin/chronodeck %u"));  // quotation never closed
+  EXPECT_FALSE(platform::exec_program(""));
+  EXPECT_FALSE(platform::exec_program("\\q"));  // not a string escape
 }
 
 TEST(DesktopEntry, ValuesAreReadFromTheDesktopEntryGroupOnly) {
   const std::string text =
       "# comment\n[Other]\nExec=/wrong\n[Desktop Entry]\r\nName = Chronodeck\r\nExec=/right %u\n[Desktop Action x]\n"
       "Hidden=true\n";
-  EXPECT_EQ(system::desktop_entry_value(text, "Exec"), std::string("/right %u"));
-  EXPECT_EQ(system::desktop_entry_value(text, "Name"), std::string("Chronodeck"));
-  EXPECT_FALSE(system::desktop_entry_value(text, "Hidden"));
+  EXPECT_EQ(platform::desktop_entry_value(text, "Exec"), std::string("/right %u"));
+  EXPECT_EQ(platform::desktop_entry_value(text, "Name"), std::string("Chronodeck"));
+  EXPECT_FALSE(platform::desktop_entry_value(text, "Hidden"));
 }
 
 // GLib launches what the entry says: a script at an awkward path writes where it was started from.
@@ -67,8 +67,8 @@ TEST(DesktopEntry, TheDesktopLauncherStartsTheWrittenProgram) {
   ::chmod(script.c_str(), 0755);
 
   const auto entry = dir.path / "test.desktop";
-  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=T\nExec=" << *system::exec_argument(script.string())
-                       << "\n";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=T\nExec="
+                       << *platform::exec_argument(script.string()) << "\n";
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
   ASSERT_NE(info, nullptr);
   GError* error = nullptr;

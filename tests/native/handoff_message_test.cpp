@@ -1,4 +1,4 @@
-#include "shell/handoff_message.h"
+#include "platform/handoff_message.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace chronodeck::shell {
+namespace chronodeck::platform {
 namespace {
 
 using namespace std::string_literals;
@@ -97,4 +97,4 @@ TEST(HandoffMessage, GarbledBytesNeverCrashTheDecoder) {
 }
 
 }  // namespace
-}  // namespace chronodeck::shell
+}  // namespace chronodeck::platform

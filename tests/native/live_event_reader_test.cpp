@@ -7,7 +7,7 @@
 #include "brix_http/live_event_reader.h"
 #include "brix_http/sse_commands.h"
 #include "brix_http/sse_state.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 #include "oauth/oauth_state.h"
 #include "support/fake_host.h"
 #include "support/scripted_server.h"

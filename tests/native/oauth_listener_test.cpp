@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "brix_http/sse_state.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 #include "oauth/loopback_listener.h"
 #include "oauth/oauth_commands.h"
 #include "oauth/oauth_state.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/event_hub.h"
+#include "platform/event_hub.h"
 #include "support/fake_host.h"
 #include "windows/overlay_setup.h"
 

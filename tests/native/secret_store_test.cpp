@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "brix_http/sse_state.h"
-#include "command/command_env.h"
+#include "framework/command_env.h"
 #include "oauth/oauth_state.h"
 #include "platform/secret_store.h"
 #include "secrets/credential_entry.h"

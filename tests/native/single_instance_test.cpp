@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "shell/handoff_message.h"
+#include "platform/handoff_message.h"
 #include "support/temp_dir.h"
 
 namespace chronodeck::platform {
@@ -242,7 +242,7 @@ TEST(SingleInstance, BadSendersAreDroppedAndTheReceiverCarriesOn) {
   }
   {
     SCOPED_TRACE("a truncated message");
-    const std::string whole = shell::encode_handoff({"/w", {"prog", "chronodeck://x"}});
+    const std::string whole = encode_handoff({"/w", {"prog", "chronodeck://x"}});
     const int fd = connect_raw(dir.socket());
     ASSERT_GE(fd, 0);
     ASSERT_GT(::send(fd, whole.data(), whole.size() - 3, MSG_NOSIGNAL), 0);
@@ -257,7 +257,7 @@ TEST(SingleInstance, BadSendersAreDroppedAndTheReceiverCarriesOn) {
     std::atomic<bool> sender_done = false;
     std::thread flood([&] {
       const std::string chunk(64 * 1024, 'x');
-      for (size_t sent = 0; sent <= shell::kMaxHandoffBytes;) {
+      for (size_t sent = 0; sent <= kMaxHandoffBytes;) {
         const ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);

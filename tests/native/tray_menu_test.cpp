@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/setup_app.h"
-#include "framework/event_hub.h"
+#include "platform/event_hub.h"
 #include "platform/presence_probe.h"
 #include "presence/presence_monitor.h"
 #include "support/fake_host.h"

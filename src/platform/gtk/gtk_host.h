@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "config/app_config.h"
-#include "framework/event_hub.h"
 #include "platform/desktop.h"
+#include "platform/event_hub.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/gtk_tray.h"
 #include "platform/gtk/gtk_window.h"
@@ -31,7 +31,7 @@ class GtkHost final : public DesktopHost {
   void post_to_main(std::function<void()> task) override;
   void run_blocking(std::function<void()> work) override;
   void emit(const std::string& event, const Json& payload) override;
-  framework::EventHub& event_hub() override { return hub_; }
+  EventHub& event_hub() override { return hub_; }
   Window* window(std::string_view label) override;
   std::vector<Window*> windows() override;
   std::vector<Display> displays() override;
@@ -57,7 +57,7 @@ class GtkHost final : public DesktopHost {
   std::filesystem::path data_dir_;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
-  framework::EventHub hub_;
+  EventHub hub_;
   CommandSink sink_;
   std::unique_ptr<GtkTray> tray_;
   int exit_code_ = 0;

@@ -10,7 +10,7 @@
 #include "base/os_error.h"
 #include "files/replace_file.h"
 #include "platform/autostart.h"
-#include "system/desktop_entry.h"
+#include "platform/linux/desktop_entry.h"
 
 namespace chronodeck::platform {
 namespace {
@@ -43,13 +43,13 @@ bool AutostartEntry::is_enabled() const {
   std::ostringstream content;
   content << in.rdbuf();
   const std::string text = content.str();
-  if (!system::desktop_entry_value(text, "Exec")) return false;
-  return !is_true(system::desktop_entry_value(text, "Hidden")) &&
-         !is_false(system::desktop_entry_value(text, "X-GNOME-Autostart-enabled"));
+  if (!desktop_entry_value(text, "Exec")) return false;
+  return !is_true(desktop_entry_value(text, "Hidden")) &&
+         !is_false(desktop_entry_value(text, "X-GNOME-Autostart-enabled"));
 }
 
 std::optional<std::string> AutostartEntry::enable() const {
-  auto program = system::exec_argument(program_path_);
+  auto program = exec_argument(program_path_);
   if (!program) return std::string(kUnusablePath);
   std::error_code ec;
   std::filesystem::create_directories(path().parent_path(), ec);

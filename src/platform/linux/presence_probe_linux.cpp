@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "log/log.h"
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/linux/gobject_ptr.h"
 #include "platform/presence_probe.h"
 
 namespace chronodeck::platform {
@@ -169,7 +169,7 @@ struct VariantUnref {
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
-using ConnectionPtr = gtk::GObjectPtr<GDBusConnection>;
+using ConnectionPtr = GObjectPtr<GDBusConnection>;
 
 // Whether the login manager counts this process's session as away: locked, or
 // not the active session of its seat (the user switched to another one).

@@ -18,7 +18,7 @@
 #include "base/unique_fd.h"
 #include "base/utf8_text.h"
 #include "log/log.h"
-#include "shell/handoff_message.h"
+#include "platform/handoff_message.h"
 
 namespace chronodeck::platform {
 namespace {
@@ -212,8 +212,8 @@ class SocketReceiver final : public InstanceReceiver {
     for (;;) {
       const ssize_t n = ::read(conn->fd.get(), buf, sizeof buf);
       if (n > 0) {
-        if (conn->bytes.size() + static_cast<size_t>(n) > shell::kMaxHandoffBytes) {
-          log::warn(kTarget, "refused a hand-off longer than " + std::to_string(shell::kMaxHandoffBytes) + " bytes");
+        if (conn->bytes.size() + static_cast<size_t>(n) > kMaxHandoffBytes) {
+          log::warn(kTarget, "refused a hand-off longer than " + std::to_string(kMaxHandoffBytes) + " bytes");
           self->drop(conn);
           return G_SOURCE_REMOVE;
         }
@@ -259,12 +259,12 @@ class SocketReceiver final : public InstanceReceiver {
   }
 
   void deliver(const std::string& bytes) {
-    auto decoded = shell::decode_handoff(bytes);
-    if (auto* err = std::get_if<shell::HandoffError>(&decoded)) {
+    auto decoded = decode_handoff(bytes);
+    if (auto* err = std::get_if<HandoffError>(&decoded)) {
       log::warn(kTarget, err->text);
       return;
     }
-    const auto& handoff = std::get<shell::Handoff>(decoded);
+    const auto& handoff = std::get<Handoff>(decoded);
     try {
       handler_(handoff.working_folder, handoff.args);
     } catch (const std::exception& e) {
@@ -374,12 +374,12 @@ SingleInstanceClaim claim_single_instance(const SingleInstanceOptions& options, 
     claim.error = std::move(why_not);
     return claim;
   }
-  shell::Handoff handoff;
+  Handoff handoff;
   handoff.working_folder = valid_utf8(working_folder);
   handoff.args.reserve(args.size());
   for (const auto& arg : args) handoff.args.push_back(valid_utf8(arg));
   // A running instance was found: this launch ends even when the sending fails.
-  claim.error = send_handoff(*receiver, shell::encode_handoff(handoff));
+  claim.error = send_handoff(*receiver, encode_handoff(handoff));
   claim.handed_over = true;
   return claim;
 }

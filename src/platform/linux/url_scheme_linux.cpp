@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "base/os_error.h"
+#include "platform/linux/desktop_entry.h"
 #include "platform/process.h"
 #include "platform/url_scheme.h"
-#include "system/desktop_entry.h"
 
 namespace chronodeck::platform {
 namespace {
@@ -57,7 +57,7 @@ std::filesystem::path url_handler_entry_path(const std::filesystem::path& root) 
 }
 
 std::optional<std::string> url_handler_entry_text(const std::string& program_path) {
-  auto program = system::exec_argument(program_path);
+  auto program = exec_argument(program_path);
   if (!program) return std::nullopt;
   return "[Desktop Entry]\n"
          "Type=Application\n"
@@ -106,16 +106,16 @@ bool is_url_scheme_registered(const UrlSchemeSetup& setup, const std::string& pr
   content << in.rdbuf();
   const std::string text = content.str();
 
-  auto mime = system::desktop_entry_value(text, "MimeType");
+  auto mime = desktop_entry_value(text, "MimeType");
   if (!mime) return false;
   bool claims = false;
   std::istringstream types(*mime);
   for (std::string type; std::getline(types, type, ';');) claims = claims || type == kSchemeMime;
   if (!claims) return false;
 
-  auto exec = system::desktop_entry_value(text, "Exec");
+  auto exec = desktop_entry_value(text, "Exec");
   if (!exec) return false;
-  auto program = system::exec_program(*exec);
+  auto program = exec_program(*exec);
   // File names on Linux tell case apart: the same file has exactly the same path.
   return program && *program == program_path;
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/event_hub.h"
+#include "platform/event_hub.h"
 #include "platform/host.h"
 
 namespace chronodeck::test_support {
@@ -140,7 +140,7 @@ class FakeHost final : public platform::Host {
     emitted.emplace_back(event, payload);
     hub_.emit_all(event, payload);
   }
-  framework::EventHub& event_hub() override { return hub_; }
+  platform::EventHub& event_hub() override { return hub_; }
   platform::Window* window(std::string_view label) override {
     for (auto& w : windows_) {
       if (w->label() == label) return w.get();
@@ -196,7 +196,7 @@ class FakeHost final : public platform::Host {
   std::optional<std::string> tray_error;
 
  private:
-  framework::EventHub hub_;
+  platform::EventHub hub_;
   std::vector<std::unique_ptr<FakeWindow>> windows_;
   std::mutex mutex_;
   std::deque<std::function<void()>> posted_;

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-namespace chronodeck::shell {
+namespace chronodeck::platform {
 
 // Marks a message as a hand-off; the number every release has used, so
 // launches of different builds still understand each other.
@@ -41,4 +41,4 @@ std::string encode_handoff(const Handoff& handoff);
 // field, more than kMaxHandoffBytes in all.
 std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes);
 
-}  // namespace chronodeck::shell
+}  // namespace chronodeck::platform

@@ -1,10 +1,10 @@
-#include "shell/handoff_message.h"
+#include "platform/handoff_message.h"
 
 #include <optional>
 
 #include "base/utf8_text.h"
 
-namespace chronodeck::shell {
+namespace chronodeck::platform {
 namespace {
 
 void put_u32(std::string& out, std::uint32_t v) {
@@ -90,4 +90,4 @@ std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes) {
   return handoff;
 }
 
-}  // namespace chronodeck::shell
+}  // namespace chronodeck::platform

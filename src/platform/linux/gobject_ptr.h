@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace chronodeck::platform::gtk {
+namespace chronodeck::platform {
 
 template <typename T>
 class GObjectPtr {
@@ -34,4 +34,4 @@ class GObjectPtr {
   T* ptr_ = nullptr;
 };
 
-}  // namespace chronodeck::platform::gtk
+}  // namespace chronodeck::platform

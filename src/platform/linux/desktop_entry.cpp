@@ -1,8 +1,8 @@
-#include "system/desktop_entry.h"
+#include "platform/linux/desktop_entry.h"
 
 #include "base/utf8_text.h"
 
-namespace chronodeck::system {
+namespace chronodeck::platform {
 namespace {
 
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
@@ -116,4 +116,4 @@ std::optional<std::string> desktop_entry_value(std::string_view file_text, std::
   return std::nullopt;
 }
 
-}  // namespace chronodeck::system
+}  // namespace chronodeck::platform

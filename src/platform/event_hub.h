@@ -9,7 +9,7 @@
 
 #include "base/json.h"
 
-namespace chronodeck::framework {
+namespace chronodeck::platform {
 
 class EventHub {
  public:
@@ -37,4 +37,4 @@ class EventHub {
   std::map<std::string, std::set<std::string>> listeners_;  // event -> labels
 };
 
-}  // namespace chronodeck::framework
+}  // namespace chronodeck::platform

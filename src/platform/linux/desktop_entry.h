@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace chronodeck::system {
+namespace chronodeck::platform {
 
 // `path` as one quoted `Exec` argument, escaped for the quoting rule and then
 // for the string-value rule ("\\" for a backslash, "%%" for a percent sign).
@@ -22,4 +22,4 @@ std::optional<std::string> exec_program(std::string_view exec_value);
 // unescaping); nothing when the group or the key is missing.
 std::optional<std::string> desktop_entry_value(std::string_view file_text, std::string_view key);
 
-}  // namespace chronodeck::system
+}  // namespace chronodeck::platform

@@ -1,8 +1,8 @@
-#include "framework/event_hub.h"
+#include "platform/event_hub.h"
 
 #include <vector>
 
-namespace chronodeck::framework {
+namespace chronodeck::platform {
 namespace {
 // Invalid UTF-8 in a text becomes U+FFFD instead of failing the whole event.
 std::string serialize(const Json& payload) { return payload.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -46,4 +46,4 @@ void EventHub::emit_to(const std::string& label, const std::string& event, const
   if (listens(label, event)) deliver_(label, event, serialize(payload));
 }
 
-}  // namespace chronodeck::framework
+}  // namespace chronodeck::platform
