@@ -37,12 +37,9 @@ export function useViewState(): ViewState {
   return state;
 }
 
-export const activeRows = (s: ViewState = getViewState()) => pure.activeRows(s);
-export const hasActive = (s: ViewState = getViewState()) => pure.hasActive(s);
 export const totalUnlogged = (s: ViewState = getViewState()) => pure.totalUnlogged(s);
 export const activeUnlogged = (s: ViewState = getViewState()) => pure.activeUnlogged(s);
 export const isStopped = (s: ViewState = getViewState()) => pure.isStopped(s);
-export const alertNeeded = (s: ViewState = getViewState(), now: number = Date.now()) => pure.alertNeeded(s, now);
 export const idleTotal = (s: ViewState = getViewState()) => pure.idleTotal(s);
 export const awayTotal = (s: ViewState = getViewState()) => pure.awayTotal(s);
 export const pauseTotal = (s: ViewState = getViewState()) => pure.pauseTotal(s);

@@ -13,7 +13,7 @@ import {
 } from '../platform';
 import { createGeometry } from './geometry';
 
-export const geometry = createGeometry({
+const geometry = createGeometry({
   insideFramework: () => insideFramework,
   currentWindow,
   findWindow,
@@ -28,9 +28,6 @@ export const geometry = createGeometry({
 });
 
 export const {
-  currentOrPrimaryMonitor,
-  preferredMonitor,
-  workAreaOf,
   placeAtEdge,
   placeHotspot,
   centerOnDisplay,
