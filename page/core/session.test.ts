@@ -72,6 +72,16 @@ const oneItemSnapshot = () => ({
 const stateEvents = () => bus.emitted.filter((e) => e.event === 'vx:state');
 
 describe('owner start', () => {
+  it('importing does nothing: no listener, no action table, no live client before the start', async () => {
+    const { flushPendingEdits } = await import('./session');
+    const actions = await import('./actions');
+    actions.dispatchAction('showError', { message: 'Pozor' });
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(bus.order).toEqual([]);
+    expect(bus.emitted).toEqual([]);
+    await expect(flushPendingEdits()).resolves.toBe(true);
+  });
+
   it('registers its listeners in order, then the live client with the device id, then recomputes each second', async () => {
     const { startSession } = await import('./session');
     await startSession('owner');
