@@ -24,5 +24,9 @@ for _ in $(seq 1 100); do
 done
 DISPLAY=$display openbox >/dev/null 2>&1 &
 wm_pid=$!
-sleep 0.3
+# The window manager is ready once it announces itself on the root window.
+for _ in $(seq 1 100); do
+  DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
 DISPLAY=$display "$@"
