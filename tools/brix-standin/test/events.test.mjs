@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { api, openStream, request, standinFor, timeZone } from './helpers.mjs';
+import { api, openStream, request, standinFor, timeZone, waitUntil } from './helpers.mjs';
 
 const streamPath = '/api/ext/v1/events?topics=timer,worklogs&device=';
 
@@ -93,7 +93,7 @@ test('presence reports need an attached device; away stops the timer and leaves 
   assert.deepEqual(Object.keys(brix.presence()), ['dev-9']);
 
   s.close();
-  await new Promise((r) => setTimeout(r, 50));
+  await waitUntil(() => brix.streams().length === 0, 'the stand-in to see the stream closed');
   assert.equal((await report(null, null)).status, 409, 'a closed stream detaches the device');
 });
 

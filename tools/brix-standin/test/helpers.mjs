@@ -148,3 +148,12 @@ export function openStream(url, headers) {
 }
 
 export const timeZone = 'Europe/Prague';
+
+/** Checks `check` every few milliseconds until it holds; fails after `timeoutMs`. */
+export async function waitUntil(check, message, timeoutMs = 5000) {
+  const until = Date.now() + timeoutMs;
+  while (!check()) {
+    if (Date.now() > until) throw new Error(`timed out waiting for ${message}`);
+    await new Promise((r) => setTimeout(r, 5));
+  }
+}

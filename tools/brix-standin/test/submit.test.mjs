@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { api, request, standinFor, timeZone } from './helpers.mjs';
+import { api, request, standinFor, timeZone, waitUntil } from './helpers.mjs';
 
 const node = (id) => ({ id, key: `T${id}`, name: null, url: `https://brix.example.test/t/T${id}` });
 const requirement = { projectName: null, name: 'Požadavek' };
@@ -66,7 +66,8 @@ test('a repeat while the first attempt is still answered is told idempotency-in-
   brix.fail({ method: 'POST', path: '/api/ext/v1/me/timer/submit', mode: 'delay', when: 'after', delayMs: 300 });
   const entries = [{ itemId: 2, seconds: 100, keepRemainder: true }];
   const slow = submit(entries, 'k1');
-  await new Promise((r) => setTimeout(r, 100));
+  // The first attempt has arrived and is being answered.
+  await waitUntil(() => brix.requests({ path: '/api/ext/v1/me/timer/submit' }).length === 1, 'the first attempt');
   const early = await submit(entries, 'k1');
   assert.equal(early.status, 409);
   assert.equal(early.json().type, 'urn:brix:problem:idempotency-in-progress');
