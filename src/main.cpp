@@ -5,5 +5,5 @@
 int main(int argc, char** argv) {
   chronodeck::platform::LinuxSystem system;
   chronodeck::platform::gtk::GtkBackend backend;
-  return chronodeck::run(argc, argv, backend, system);
+  return chronodeck::app::run(argc, argv, backend, system);
 }

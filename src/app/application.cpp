@@ -3,7 +3,7 @@
 #include "platform/host.h"
 #include "system/system_commands.h"
 
-namespace chronodeck {
+namespace chronodeck::app {
 
 Application::Application(platform::Host& host, platform::System& system, const config::AppContext& context,
                          std::unique_ptr<platform::SecretStore> secrets)
@@ -35,4 +35,4 @@ void Application::shutdown() {
   oauth_.cancel_all();
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::app

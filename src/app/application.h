@@ -15,7 +15,7 @@
 #include "platform/system.h"
 #include "update/updater_commands.h"
 
-namespace chronodeck {
+namespace chronodeck::app {
 
 class Application {
  public:
@@ -24,7 +24,7 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  void dispatch(const std::string& caller, const std::string& name, const Json& args, Reply reply) {
+  void dispatch(const std::string& caller, const std::string& name, const Json& args, framework::Reply reply) {
     dispatcher_.dispatch(caller, name, args, std::move(reply));
   }
   framework::FrameworkCommands& framework_commands() { return framework_; }
@@ -37,12 +37,12 @@ class Application {
   bool restart_requested() const { return restart_requested_; }
 
  private:
-  OauthState oauth_;
+  oauth::OauthState oauth_;
   brix_http::SseState sse_;
   std::unique_ptr<platform::SecretStore> secrets_;
-  CommandEnv env_;
+  framework::CommandEnv env_;
   framework::FrameworkCommands framework_;
-  Dispatcher dispatcher_;
+  command::Dispatcher dispatcher_;
   update::UpdaterCommands updater_;
   bool restart_requested_ = false;
 };
@@ -50,4 +50,4 @@ class Application {
 // Every page command of `host` goes to the application's dispatcher and back.
 void route_commands(platform::DesktopHost& host, Application& app);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::app

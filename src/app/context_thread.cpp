@@ -6,7 +6,7 @@
 #include <exception>
 #include <memory>
 
-namespace chronodeck {
+namespace chronodeck::app {
 namespace {
 
 constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
@@ -49,4 +49,4 @@ std::variant<config::AppContext, StartupFailure> build_context_on_large_stack() 
   return std::move(*result.context);
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::app

@@ -7,7 +7,7 @@
 
 #include "config/app_config.h"
 
-namespace chronodeck {
+namespace chronodeck::app {
 
 struct StartupFailure {
   std::string message;
@@ -15,4 +15,4 @@ struct StartupFailure {
 
 std::variant<config::AppContext, StartupFailure> build_context_on_large_stack();
 
-}  // namespace chronodeck
+}  // namespace chronodeck::app

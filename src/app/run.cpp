@@ -18,7 +18,7 @@
 #include "presence/presence_monitor.h"
 #include "shell/deep_link.h"
 
-namespace chronodeck {
+namespace chronodeck::app {
 namespace {
 
 constexpr int kFatalExit = 101;
@@ -139,4 +139,4 @@ int run(int argc, char** argv, platform::Backend& backend, platform::System& sys
   std::_Exit(host.exit_code());
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::app

@@ -7,6 +7,6 @@ class Backend;
 class System;
 }  // namespace chronodeck::platform
 
-namespace chronodeck {
+namespace chronodeck::app {
 int run(int argc, char** argv, platform::Backend& backend, platform::System& system);
 }

@@ -6,15 +6,15 @@
 #include "windows/overlay_setup.h"
 #include "windows/tray_menu.h"
 
-namespace chronodeck {
+namespace chronodeck::app {
 
 std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMonitor& presence) {
-  if (auto err = place_overlays_at_start(host)) return err;
-  make_alert_passive(host);
-  if (auto err = create_tray(host)) return err;
+  if (auto err = windows::place_overlays_at_start(host)) return err;
+  windows::make_alert_passive(host);
+  if (auto err = windows::create_tray(host)) return err;
   // Without the thread the program still works; it only reports no presence.
   if (auto err = presence.start()) log::warn("chronodeck::presence", *err);
   return std::nullopt;
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::app

@@ -12,7 +12,7 @@ namespace chronodeck::presence {
 class PresenceMonitor;
 }
 
-namespace chronodeck {
+namespace chronodeck::app {
 // An error text ends start-up.
 std::optional<std::string> setup_app(platform::Host& host, presence::PresenceMonitor& presence);
-}  // namespace chronodeck
+}  // namespace chronodeck::app

@@ -8,7 +8,7 @@
 
 namespace chronodeck::brix_http {
 
-CommandOutcome http_request_command(CommandEnv&, const Json& json) {
+CommandOutcome http_request_command(framework::CommandEnv&, const Json& json) {
   ArgReader args("http_request", json);
   auto method = args.text("method");
   auto url = args.text("url");

@@ -6,7 +6,7 @@
 
 namespace chronodeck::brix_http {
 
-CommandOutcome sse_open_command(CommandEnv& env, const Json& json) {
+CommandOutcome sse_open_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("sse_open", json);
   auto id = args.u32("id");
   auto url = args.text("url");
@@ -23,7 +23,7 @@ CommandOutcome sse_open_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::null();
 }
 
-CommandOutcome sse_close_command(CommandEnv& env, const Json& json) {
+CommandOutcome sse_close_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("sse_close", json);
   auto id = args.u32("id");
   if (args.failed()) return CommandOutcome::error(args.error());

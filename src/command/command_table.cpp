@@ -10,17 +10,17 @@
 #include "system/system_commands.h"
 #include "windows/window_commands.h"
 
-namespace chronodeck {
+namespace chronodeck::command {
 namespace {
 
 constexpr std::array<CommandEntry, 33> kCommands = {{
-    {"quit_app", Runs::Sync, quit_app_command},
-    {"open_request", Runs::Sync, open_request_command},
-    {"open_external", Runs::Sync, open_external_command},
-    {"open_log", Runs::Sync, open_log_command},
-    {"state_file_read", Runs::Sync, state_file_read_command},
-    {"state_file_write", Runs::Sync, state_file_write_command},
-    {"show_error_dialog", Runs::Sync, show_error_dialog_command},
+    {"quit_app", Runs::Sync, shell::quit_app_command},
+    {"open_request", Runs::Sync, shell::open_request_command},
+    {"open_external", Runs::Sync, shell::open_external_command},
+    {"open_log", Runs::Sync, shell::open_log_command},
+    {"state_file_read", Runs::Sync, shell::state_file_read_command},
+    {"state_file_write", Runs::Sync, shell::state_file_write_command},
+    {"show_error_dialog", Runs::Sync, shell::show_error_dialog_command},
     {"http_request", Runs::Async, brix_http::http_request_command},
     {"sse_open", Runs::Sync, brix_http::sse_open_command},
     {"sse_close", Runs::Sync, brix_http::sse_close_command},
@@ -30,23 +30,23 @@ constexpr std::array<CommandEntry, 33> kCommands = {{
     {"secret_get", Runs::Sync, secrets::secret_get_command},
     {"secret_set", Runs::Sync, secrets::secret_set_command},
     {"secret_delete", Runs::Sync, secrets::secret_delete_command},
-    {"show_panel", Runs::Sync, show_panel_command},
-    {"hide_panel", Runs::Sync, hide_panel_command},
-    {"monitor_work_area", Runs::Sync, monitor_work_area_command},
-    {"primary_work_area", Runs::Sync, primary_work_area_command},
-    {"show_finish", Runs::Sync, show_finish_command},
-    {"hide_finish", Runs::Sync, hide_finish_command},
-    {"show_send", Runs::Sync, show_send_command},
-    {"hide_send", Runs::Sync, hide_send_command},
-    {"show_add", Runs::Sync, show_add_command},
-    {"hide_add", Runs::Sync, hide_add_command},
-    {"show_main", Runs::Sync, show_main_command},
+    {"show_panel", Runs::Sync, windows::show_panel_command},
+    {"hide_panel", Runs::Sync, windows::hide_panel_command},
+    {"monitor_work_area", Runs::Sync, windows::monitor_work_area_command},
+    {"primary_work_area", Runs::Sync, windows::primary_work_area_command},
+    {"show_finish", Runs::Sync, windows::show_finish_command},
+    {"hide_finish", Runs::Sync, windows::hide_finish_command},
+    {"show_send", Runs::Sync, windows::show_send_command},
+    {"hide_send", Runs::Sync, windows::hide_send_command},
+    {"show_add", Runs::Sync, windows::show_add_command},
+    {"hide_add", Runs::Sync, windows::hide_add_command},
+    {"show_main", Runs::Sync, windows::show_main_command},
     {"register_url_scheme", Runs::Async, system::register_url_scheme_command},
     {"is_url_scheme_registered", Runs::Sync, system::is_url_scheme_registered_command},
-    {"show_update", Runs::Sync, show_update_command},
-    {"hide_update", Runs::Sync, hide_update_command},
-    {"show_settings", Runs::Sync, show_settings_command},
-    {"hide_settings", Runs::Sync, hide_settings_command},
+    {"show_update", Runs::Sync, windows::show_update_command},
+    {"hide_update", Runs::Sync, windows::hide_update_command},
+    {"show_settings", Runs::Sync, windows::show_settings_command},
+    {"hide_settings", Runs::Sync, windows::hide_settings_command},
 }};
 
 }  // namespace
@@ -58,4 +58,4 @@ const CommandEntry* find_command(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::command

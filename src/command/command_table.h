@@ -6,11 +6,11 @@
 #include "base/command_outcome.h"
 #include "framework/command_env.h"
 
-namespace chronodeck {
+namespace chronodeck::command {
 
 enum class Runs { Sync, Async };
 
-using CommandBody = CommandOutcome (*)(CommandEnv& env, const Json& args);
+using CommandBody = CommandOutcome (*)(framework::CommandEnv& env, const Json& args);
 
 struct CommandEntry {
   std::string_view name;
@@ -21,4 +21,4 @@ struct CommandEntry {
 // Exact, case-sensitive match; nullptr when the name is not a command.
 const CommandEntry* find_command(std::string_view name);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::command

@@ -10,25 +10,22 @@
 #include "framework/command_env.h"
 #include "framework/command_guard.h"
 
-namespace chronodeck {
-
-namespace framework {
+namespace chronodeck::framework {
 class FrameworkCommands;
 }
-namespace platform {
-class Host;
-}
+
+namespace chronodeck::command {
 
 class Dispatcher {
  public:
-  Dispatcher(CommandEnv& env, framework::FrameworkCommands& framework) : env_(env), framework_(framework) {}
+  Dispatcher(framework::CommandEnv& env, framework::FrameworkCommands& framework) : env_(env), framework_(framework) {}
 
   // `caller` is the label of the window whose page made the call.
-  void dispatch(const std::string& caller, const std::string& name, const Json& args, Reply reply);
+  void dispatch(const std::string& caller, const std::string& name, const Json& args, framework::Reply reply);
 
  private:
-  CommandEnv& env_;
+  framework::CommandEnv& env_;
   framework::FrameworkCommands& framework_;
 };
 
-}  // namespace chronodeck
+}  // namespace chronodeck::command

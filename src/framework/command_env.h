@@ -4,23 +4,26 @@
 // objects (which lock themselves) and `host.post_to_main`.
 #include <string>
 
-namespace chronodeck {
-namespace platform {
+namespace chronodeck::platform {
 class Host;
 class SecretStore;
 class System;
-}  // namespace platform
-namespace brix_http {
+}  // namespace chronodeck::platform
+namespace chronodeck::brix_http {
 struct SseState;
 }
+namespace chronodeck::oauth {
 struct OauthState;
+}
+
+namespace chronodeck::framework {
 
 struct CommandEnv {
   platform::Host& host;
-  OauthState& oauth;
+  oauth::OauthState& oauth;
   brix_http::SseState& sse;
   platform::SecretStore& secrets;
   platform::System& system;
 };
 
-}  // namespace chronodeck
+}  // namespace chronodeck::framework

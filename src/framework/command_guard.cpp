@@ -5,7 +5,7 @@
 
 #include "platform/host.h"
 
-namespace chronodeck {
+namespace chronodeck::framework {
 
 CommandOutcome run_guarded(const std::function<CommandOutcome()>& body) noexcept {
   try {
@@ -25,4 +25,4 @@ void run_guarded_on_worker_pool(platform::Host& host, std::function<CommandOutco
   });
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::framework

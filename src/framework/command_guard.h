@@ -6,11 +6,11 @@
 
 #include "base/command_outcome.h"
 
-namespace chronodeck {
-
-namespace platform {
+namespace chronodeck::platform {
 class Host;
 }
+
+namespace chronodeck::framework {
 
 // Called once, on the main thread.
 using Reply = std::function<void(const CommandOutcome&)>;
@@ -21,4 +21,4 @@ CommandOutcome run_guarded(const std::function<CommandOutcome()>& body) noexcept
 // Runs `body` in that guard on the worker pool and answers on the main thread.
 void run_guarded_on_worker_pool(platform::Host& host, std::function<CommandOutcome()> body, Reply reply);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::framework

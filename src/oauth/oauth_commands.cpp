@@ -8,7 +8,7 @@
 
 namespace chronodeck::oauth {
 
-CommandOutcome oauth_listen_command(CommandEnv& env, const Json&) {
+CommandOutcome oauth_listen_command(framework::CommandEnv& env, const Json&) {
   auto bound = bind_loopback_listener();
   if (auto* error = std::get_if<std::string>(&bound)) return CommandOutcome::error(*error);
   auto& listener = std::get<BoundListener>(bound);
@@ -19,7 +19,7 @@ CommandOutcome oauth_listen_command(CommandEnv& env, const Json&) {
   return CommandOutcome::value(port);
 }
 
-CommandOutcome oauth_redirect_command(CommandEnv& env, const Json& json) {
+CommandOutcome oauth_redirect_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("oauth_redirect", json);
   auto port = args.u16("port");
   if (args.failed()) return CommandOutcome::error(args.error());
@@ -35,7 +35,7 @@ CommandOutcome oauth_redirect_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::error(std::get<std::string>(std::move(result)));
 }
 
-CommandOutcome oauth_cancel_command(CommandEnv& env, const Json& json) {
+CommandOutcome oauth_cancel_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("oauth_cancel", json);
   auto port = args.u16("port");
   if (args.failed()) return CommandOutcome::error(args.error());

@@ -1,9 +1,9 @@
 #include "oauth/oauth_state.h"
 
-namespace chronodeck {
+namespace chronodeck::oauth {
 
 void OauthState::cancel_all() {
   for (const auto& flag : cancel_flags.values()) request_stop(flag);
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::oauth

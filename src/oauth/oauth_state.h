@@ -7,7 +7,7 @@
 #include "base/stop_flag.h"
 #include "base/unique_fd.h"
 
-namespace chronodeck {
+namespace chronodeck::oauth {
 
 struct OauthState {
   // `oauth_listen` inserts; `oauth_redirect` takes the listener out to wait
@@ -22,4 +22,4 @@ struct OauthState {
   void cancel_all();
 };
 
-}  // namespace chronodeck
+}  // namespace chronodeck::oauth

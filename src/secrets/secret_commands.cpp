@@ -8,7 +8,7 @@
 
 namespace chronodeck::secrets {
 
-CommandOutcome secret_get_command(CommandEnv& env, const Json& json) {
+CommandOutcome secret_get_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("secret_get", json);
   auto key = args.text("key");
   if (args.failed()) return CommandOutcome::error(args.error());
@@ -26,7 +26,7 @@ CommandOutcome secret_get_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::value(std::move(*text));
 }
 
-CommandOutcome secret_set_command(CommandEnv& env, const Json& json) {
+CommandOutcome secret_set_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("secret_set", json);
   auto key = args.text("key");
   auto value = args.text("value");
@@ -44,7 +44,7 @@ CommandOutcome secret_set_command(CommandEnv& env, const Json& json) {
   return CommandOutcome::null();
 }
 
-CommandOutcome secret_delete_command(CommandEnv& env, const Json& json) {
+CommandOutcome secret_delete_command(framework::CommandEnv& env, const Json& json) {
   ArgReader args("secret_delete", json);
   auto key = args.text("key");
   if (args.failed()) return CommandOutcome::error(args.error());

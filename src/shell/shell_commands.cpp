@@ -12,7 +12,7 @@
 #include "platform/host.h"
 #include "shell/state_file.h"
 
-namespace chronodeck {
+namespace chronodeck::shell {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::shell";
@@ -41,7 +41,7 @@ bool is_openable_external_url(std::string_view url) {
   return (scheme == "mailto" || scheme == "tel") && !rest.empty();
 }
 
-CommandOutcome quit_app_command(CommandEnv& env, const Json&) {
+CommandOutcome quit_app_command(framework::CommandEnv& env, const Json&) {
   // The loop ends on its next turn, after this answer has gone out; the
   // program then shuts down in its usual order.
   platform::Host& host = env.host;
@@ -51,7 +51,7 @@ CommandOutcome quit_app_command(CommandEnv& env, const Json&) {
   return CommandOutcome::null();
 }
 
-CommandOutcome open_request_command(CommandEnv& env, const Json& args) {
+CommandOutcome open_request_command(framework::CommandEnv& env, const Json& args) {
   ArgReader reader("open_request", args);
   auto tno = reader.text("tno");
   if (reader.failed()) return CommandOutcome::error(reader.error());
@@ -65,7 +65,7 @@ CommandOutcome open_request_command(CommandEnv& env, const Json& args) {
   return CommandOutcome::null();
 }
 
-CommandOutcome open_external_command(CommandEnv& env, const Json& args) {
+CommandOutcome open_external_command(framework::CommandEnv& env, const Json& args) {
   ArgReader reader("open_external", args);
   auto url = reader.text("url");
   if (reader.failed()) return CommandOutcome::error(reader.error());
@@ -77,7 +77,7 @@ CommandOutcome open_external_command(CommandEnv& env, const Json& args) {
   return CommandOutcome::null();
 }
 
-CommandOutcome open_log_command(CommandEnv& env, const Json&) {
+CommandOutcome open_log_command(framework::CommandEnv& env, const Json&) {
   auto base = env.host.local_data_dir();
   if (!base) return CommandOutcome::error(kUnknownPath);
   const auto folder = *base / "logs";
@@ -92,7 +92,7 @@ CommandOutcome open_log_command(CommandEnv& env, const Json&) {
   return CommandOutcome::null();
 }
 
-CommandOutcome state_file_read_command(CommandEnv& env, const Json&) {
+CommandOutcome state_file_read_command(framework::CommandEnv& env, const Json&) {
   auto folder = env.host.roaming_data_dir();
   if (!folder) return CommandOutcome::error(kUnknownPath);
   auto result = read_state_file(*folder);
@@ -101,7 +101,7 @@ CommandOutcome state_file_read_command(CommandEnv& env, const Json&) {
   return text ? CommandOutcome::value(*text) : CommandOutcome::null();
 }
 
-CommandOutcome state_file_write_command(CommandEnv& env, const Json& args) {
+CommandOutcome state_file_write_command(framework::CommandEnv& env, const Json& args) {
   ArgReader reader("state_file_write", args);
   auto json = reader.text("json");
   if (reader.failed()) return CommandOutcome::error(reader.error());
@@ -111,7 +111,7 @@ CommandOutcome state_file_write_command(CommandEnv& env, const Json& args) {
   return CommandOutcome::null();
 }
 
-CommandOutcome show_error_dialog_command(CommandEnv& env, const Json& args) {
+CommandOutcome show_error_dialog_command(framework::CommandEnv& env, const Json& args) {
   ArgReader reader("show_error_dialog", args);
   auto title = reader.text("title");
   auto message = reader.text("message");
@@ -120,4 +120,4 @@ CommandOutcome show_error_dialog_command(CommandEnv& env, const Json& args) {
   return CommandOutcome::null();
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::shell

@@ -12,7 +12,7 @@
 #include "base/os_error.h"
 #include "base/utf8_text.h"
 
-namespace chronodeck {
+namespace chronodeck::shell {
 namespace {
 
 constexpr const char* kStateName = "state.json";
@@ -110,4 +110,4 @@ std::optional<StateFileError> write_state_file(const std::filesystem::path& fold
   return std::nullopt;
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::shell

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-namespace chronodeck {
+namespace chronodeck::shell {
 
 // Far above any real state (a few kilobytes): a larger file is refused, not read.
 inline constexpr std::uintmax_t kMaxStateFileBytes = 16 * 1024 * 1024;
@@ -21,4 +21,4 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
 // Replaces the file atomically (temporary file, flush to disk, rename); user-only.
 std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::shell

@@ -26,7 +26,7 @@ CommandOutcome with_autostart(platform::System& system, Fn fn) {
 
 }  // namespace
 
-CommandOutcome register_url_scheme_command(CommandEnv& env, const Json&) {
+CommandOutcome register_url_scheme_command(framework::CommandEnv& env, const Json&) {
   auto program = env.system.program_path();
   if (auto* err = std::get_if<std::string>(&program)) return CommandOutcome::error(*err);
   auto result = env.system.register_url_scheme(std::get<std::filesystem::path>(program).string());
@@ -38,7 +38,7 @@ CommandOutcome register_url_scheme_command(CommandEnv& env, const Json&) {
   return CommandOutcome::value(result.text);
 }
 
-CommandOutcome is_url_scheme_registered_command(CommandEnv& env, const Json&) {
+CommandOutcome is_url_scheme_registered_command(framework::CommandEnv& env, const Json&) {
   auto program = env.system.program_path();
   if (std::holds_alternative<std::string>(program)) return CommandOutcome::value(false);
   return CommandOutcome::value(env.system.is_url_scheme_registered(std::get<std::filesystem::path>(program).string()));

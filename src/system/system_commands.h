@@ -14,8 +14,8 @@ class System;
 namespace chronodeck::system {
 
 // Blocking (it waits for the administrator's answer): listed as asynchronous.
-CommandOutcome register_url_scheme_command(CommandEnv& env, const Json& args);
-CommandOutcome is_url_scheme_registered_command(CommandEnv& env, const Json& args);
+CommandOutcome register_url_scheme_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome is_url_scheme_registered_command(framework::CommandEnv& env, const Json& args);
 
 // "plugin:autostart|is_enabled", "enable" and "disable" for the user's entry.
 void add_autostart_commands(framework::FrameworkCommands& commands, platform::System& system);

@@ -4,7 +4,7 @@
 
 #include "platform/host.h"
 
-namespace chronodeck {
+namespace chronodeck::windows {
 
 double centred_x(double logical_width, double width) { return std::max((logical_width - width) * 0.5, 0.0); }
 
@@ -35,4 +35,4 @@ void reassert_topmost_windows(platform::Host& host) {
   }
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::windows

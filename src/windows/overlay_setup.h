@@ -8,7 +8,7 @@ namespace chronodeck::platform {
 class Host;
 }
 
-namespace chronodeck {
+namespace chronodeck::windows {
 
 // Logical x that centres a window of `width` on a display `logical_width` wide, never negative.
 double centred_x(double logical_width, double width);
@@ -26,4 +26,4 @@ inline constexpr int kAlertFramePx = 7;
 // does: it is made a passive frame once, right after it was created.
 void make_alert_passive(platform::Host& host);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::windows

@@ -3,6 +3,6 @@
 // (drawn by tools/tray_icon/draw_tray_icon.py).
 #include <span>
 
-namespace chronodeck {
+namespace chronodeck::windows {
 std::span<const unsigned char> tray_icon_png();
 }

@@ -5,7 +5,7 @@
 #include "windows/overlay_setup.h"
 #include "windows/tray_icon.h"
 
-namespace chronodeck {
+namespace chronodeck::windows {
 namespace {
 
 void show_and_focus(platform::Host& host, const char* label) {
@@ -66,4 +66,4 @@ std::optional<std::string> create_tray(platform::Host& host) {
   });
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::windows

@@ -8,7 +8,7 @@
 
 #include "platform/host.h"
 
-namespace chronodeck {
+namespace chronodeck::windows {
 
 // Sent to the pages when the user quits from the tray: the owner window sends
 // its held-back edits first and then quits itself.
@@ -25,4 +25,4 @@ void on_tray_menu_event(platform::Host& host, std::string_view id);
 // Builds the tray with its icon, tooltip and menu. An error text when it cannot be built.
 std::optional<std::string> create_tray(platform::Host& host);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::windows

@@ -4,22 +4,22 @@
 #include "base/command_outcome.h"
 #include "framework/command_env.h"
 
-namespace chronodeck {
+namespace chronodeck::windows {
 
-CommandOutcome show_panel_command(CommandEnv& env, const Json& args);
-CommandOutcome hide_panel_command(CommandEnv& env, const Json& args);
-CommandOutcome monitor_work_area_command(CommandEnv& env, const Json& args);
-CommandOutcome primary_work_area_command(CommandEnv& env, const Json& args);
-CommandOutcome show_finish_command(CommandEnv& env, const Json& args);
-CommandOutcome hide_finish_command(CommandEnv& env, const Json& args);
-CommandOutcome show_send_command(CommandEnv& env, const Json& args);
-CommandOutcome hide_send_command(CommandEnv& env, const Json& args);
-CommandOutcome show_add_command(CommandEnv& env, const Json& args);
-CommandOutcome hide_add_command(CommandEnv& env, const Json& args);
-CommandOutcome show_main_command(CommandEnv& env, const Json& args);
-CommandOutcome show_update_command(CommandEnv& env, const Json& args);
-CommandOutcome hide_update_command(CommandEnv& env, const Json& args);
-CommandOutcome show_settings_command(CommandEnv& env, const Json& args);
-CommandOutcome hide_settings_command(CommandEnv& env, const Json& args);
+CommandOutcome show_panel_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome hide_panel_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome monitor_work_area_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome primary_work_area_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome show_finish_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome hide_finish_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome show_send_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome hide_send_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome show_add_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome hide_add_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome show_main_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome show_update_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome hide_update_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome show_settings_command(framework::CommandEnv& env, const Json& args);
+CommandOutcome hide_settings_command(framework::CommandEnv& env, const Json& args);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::windows

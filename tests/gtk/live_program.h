@@ -62,11 +62,11 @@ class LiveProgram {
     if (!reuse) std::filesystem::remove_all(data_dir_);
     host_ = std::make_unique<platform::gtk::GtkHost>(context_, framework::page_files_of(framework::embedded_assets()),
                                                      data_dir_, std::move(automation));
-    app_ = std::make_unique<Application>(*host_, system_, context_, system_.make_secret_store());
-    route_commands(*host_, *app_);
+    app_ = std::make_unique<app::Application>(*host_, system_, context_, system_.make_secret_store());
+    app::route_commands(*host_, *app_);
     host_->create_windows();
     presence_ = std::make_unique<presence::PresenceMonitor>(*host_, system_.make_presence_probe({}));
-    if (auto err = setup_app(*host_, *presence_)) ADD_FAILURE() << *err;
+    if (auto err = app::setup_app(*host_, *presence_)) ADD_FAILURE() << *err;
   }
 
   bool wait_for_pages() {
@@ -82,7 +82,7 @@ class LiveProgram {
   config::AppContext context_;
   platform::LinuxSystem system_;
   std::unique_ptr<platform::gtk::GtkHost> host_;
-  std::unique_ptr<Application> app_;
+  std::unique_ptr<app::Application> app_;
   std::unique_ptr<presence::PresenceMonitor> presence_;
   bool keep_data_ = false;
 };

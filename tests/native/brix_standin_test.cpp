@@ -50,10 +50,10 @@ class BrixStandinTest : public ::testing::Test {
   std::string http_;
   std::string https_;
   test_support::FakeHost host;
-  OauthState oauth;
+  oauth::OauthState oauth;
   SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
+  framework::CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
 };
 
 TEST_F(BrixStandinTest, CertificatesAreCheckedAndProblemsComeBackAsAnswers) {

@@ -58,11 +58,11 @@ TEST(Permissions, OpenerScope) {
 
 TEST(OverlayPlacement, CentredXNeverNegative) {
   // A display 1,920 logical pixels wide (2,880 physical at 1.5).
-  EXPECT_DOUBLE_EQ(centred_x(2880 / 1.5, 760), 580);
-  EXPECT_DOUBLE_EQ(centred_x(2880 / 1.5, 120), 900);
-  EXPECT_DOUBLE_EQ(centred_x(2880 / 1.5, 580), 670);
-  EXPECT_DOUBLE_EQ(centred_x(700, 760), 0);
-  EXPECT_DOUBLE_EQ(centred_x(100, 120), 0);
+  EXPECT_DOUBLE_EQ(windows::centred_x(2880 / 1.5, 760), 580);
+  EXPECT_DOUBLE_EQ(windows::centred_x(2880 / 1.5, 120), 900);
+  EXPECT_DOUBLE_EQ(windows::centred_x(2880 / 1.5, 580), 670);
+  EXPECT_DOUBLE_EQ(windows::centred_x(700, 760), 0);
+  EXPECT_DOUBLE_EQ(windows::centred_x(100, 120), 0);
 }
 
 }  // namespace

@@ -61,12 +61,12 @@ class DispatcherTest : public ::testing::Test {
 
   FakeHost host_;
   config::AppContext context_;
-  OauthState oauth_;
+  oauth::OauthState oauth_;
   brix_http::SseState sse_;
   test_support::UnreachableSecretStore secrets_;
-  CommandEnv env_;
+  framework::CommandEnv env_;
   framework::FrameworkCommands framework_;
-  Dispatcher dispatcher_;
+  command::Dispatcher dispatcher_;
 };
 
 TEST_F(DispatcherTest, UnknownNamesAreRejectedWithTheNameAsInvoked) {

@@ -292,10 +292,10 @@ TEST(HttpExchange, NoAnswerGivesTheClientsText) {
 
 TEST(HttpRequestCommand, AnswersStatusThenBodyAndReadsItsArgumentsInOrder) {
   test_support::FakeHost host;
-  OauthState oauth;
+  oauth::OauthState oauth;
   SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
+  framework::CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
   ScriptedServer server = answering(reply("HTTP/1.1 201 Created", "made"));
 
   auto ok = http_request_command(

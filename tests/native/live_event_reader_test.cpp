@@ -71,10 +71,10 @@ class LiveEventReaderTest : public ::testing::Test {
   void TearDown() override { sse.stop_all(5s); }
 
   test_support::FakeHost host;
-  OauthState oauth;
+  oauth::OauthState oauth;
   SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
+  framework::CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
 };
 
 TEST_F(LiveEventReaderTest, EventsThenOneFinalMessageWithAllSixKeys) {
@@ -267,10 +267,10 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
   });
   SseState sse;
   auto host = std::make_unique<test_support::FakeHost>();
-  OauthState oauth;
+  oauth::OauthState oauth;
   test_support::UnreachableSecretStore secrets;
   {
-    CommandEnv env{*host, oauth, sse, secrets, test_support::test_system()};
+    framework::CommandEnv env{*host, oauth, sse, secrets, test_support::test_system()};
     for (std::uint32_t id : {1u, 2u}) {
       ASSERT_TRUE(sse_open_command(env, Json{{"id", id}, {"url", silent.url("/")}, {"headers", Json::object()}}).ok());
     }
@@ -285,7 +285,7 @@ TEST(LiveEventShutdown, StopAllEndsEveryReaderAndALateFinalMessageReachesNoFreed
 
   // After shutdown no reader starts.
   test_support::FakeHost later_host;
-  CommandEnv env{later_host, oauth, sse, secrets, test_support::test_system()};
+  framework::CommandEnv env{later_host, oauth, sse, secrets, test_support::test_system()};
   ASSERT_TRUE(sse_open_command(env, Json{{"id", 3}, {"url", silent.url("/")}, {"headers", Json::object()}}).ok());
   EXPECT_EQ(sse.census()->live(), 0);
 }

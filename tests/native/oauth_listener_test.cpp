@@ -94,10 +94,10 @@ class OauthListenerTest : public ::testing::Test {
   CommandOutcome cancel(std::uint16_t port) { return oauth_cancel_command(env, Json{{"port", port}}); }
 
   test_support::FakeHost host;
-  OauthState oauth;
+  oauth::OauthState oauth;
   brix_http::SseState sse;
   test_support::UnreachableSecretStore secrets;
-  CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
+  framework::CommandEnv env{host, oauth, sse, secrets, test_support::test_system()};
 };
 
 TEST_F(OauthListenerTest, TheBrowsersRedirectGetsTheCompletionPageAndItsTargetComesBack) {

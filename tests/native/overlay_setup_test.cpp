@@ -16,7 +16,7 @@ TEST(OverlaySetup, PlacesAtTheTopAndMakesTheStripClickThrough) {
   auto& panel = host.add_window("panel");
   // A display left of the origin: x still counts from the virtual-screen origin.
   strip.display = platform::Display{"", -2880, 0, 2880, 1620, 1.5};
-  ASSERT_FALSE(place_overlays_at_start(host));
+  ASSERT_FALSE(windows::place_overlays_at_start(host));
   EXPECT_EQ(strip.ops, (std::vector<std::string>{"pos_logical:580,0", "click_through:1"}));
   EXPECT_EQ(hotspot.ops, (std::vector<std::string>{"pos_logical:900,0"}));
   EXPECT_EQ(panel.ops, (std::vector<std::string>{"pos_logical:670,0"}));
@@ -25,20 +25,20 @@ TEST(OverlaySetup, PlacesAtTheTopAndMakesTheStripClickThrough) {
 TEST(OverlaySetup, NoDisplayMovesNothingButStillClickThrough) {
   FakeHost host;
   auto& strip = host.add_window("strip");
-  ASSERT_FALSE(place_overlays_at_start(host));
+  ASSERT_FALSE(windows::place_overlays_at_start(host));
   EXPECT_EQ(strip.ops, (std::vector<std::string>{"click_through:1"}));
 }
 
 TEST(OverlaySetup, MissingStripIsAnError) {
   FakeHost host;
-  EXPECT_EQ(place_overlays_at_start(host), std::optional<std::string>("strip window"));
+  EXPECT_EQ(windows::place_overlays_at_start(host), std::optional<std::string>("strip window"));
 }
 
 TEST(OverlaySetup, ReassertTogglesTopmostInOrderAndKeepsVisibility) {
   FakeHost host;
   auto& alert = host.add_window("alert");
   auto& strip = host.add_window("strip");
-  reassert_topmost_windows(host);
+  windows::reassert_topmost_windows(host);
   EXPECT_EQ(strip.ops, (std::vector<std::string>{"on_top:0", "on_top:1"}));
   EXPECT_EQ(alert.ops, (std::vector<std::string>{"on_top:0", "on_top:1"}));
   EXPECT_FALSE(alert.visible);

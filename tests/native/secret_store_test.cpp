@@ -125,9 +125,9 @@ class SecretCommandsTest : public ::testing::Test {
 
   std::unique_ptr<platform::SecretStore> store = platform::make_system_secret_store();
   test_support::FakeHost host;
-  OauthState oauth;
+  oauth::OauthState oauth;
   brix_http::SseState sse;
-  CommandEnv env{host, oauth, sse, *store, test_support::test_system()};
+  framework::CommandEnv env{host, oauth, sse, *store, test_support::test_system()};
 };
 
 TEST_F(SecretCommandsTest, RoundTripOfNonAsciiTextAndEmoji) {
@@ -205,10 +205,10 @@ TEST_F(SecretCommandsTest, KeysAreSeparateEntries) {
 class SecretLimitsTest : public ::testing::Test {
  protected:
   test_support::FakeHost host;
-  OauthState oauth;
+  oauth::OauthState oauth;
   brix_http::SseState sse;
   test_support::UnreachableSecretStore store;
-  CommandEnv env{host, oauth, sse, store, test_support::test_system()};
+  framework::CommandEnv env{host, oauth, sse, store, test_support::test_system()};
 };
 
 TEST_F(SecretLimitsTest, AKeyOver513BytesIsRefusedByEveryCommand) {
@@ -246,10 +246,10 @@ TEST(SecretEncoding, Utf16LittleEndianBothWays) {
 TEST(SecretStoreWithoutService, SaysItCannotReachTheStore) {
   if (std::getenv("CHRONODECK_TEST_NO_SESSION_BUS")) {
     test_support::FakeHost host;
-    OauthState oauth;
+    oauth::OauthState oauth;
     brix_http::SseState sse;
     auto store = platform::make_system_secret_store();
-    CommandEnv env{host, oauth, sse, *store, test_support::test_system()};
+    framework::CommandEnv env{host, oauth, sse, *store, test_support::test_system()};
     const std::string prefix = "Couldn't access platform secure storage: ";
     for (const auto& outcome :
          {secret_get_command(env, Json{{"key", kKey}}), secret_set_command(env, Json{{"key", kKey}, {"value", "v"}}),

@@ -26,12 +26,12 @@ fs::path temp_folder(const char* name) {
 
 TEST(StateFile, MissingThenRoundTripThenNotUtf8) {
   const auto folder = temp_folder("state") / "nested";
-  auto first = read_state_file(folder);
+  auto first = shell::read_state_file(folder);
   ASSERT_TRUE(std::holds_alternative<std::optional<std::string>>(first));
   EXPECT_FALSE(std::get<std::optional<std::string>>(first).has_value());
 
-  ASSERT_FALSE(write_state_file(folder, "abc"));  // not JSON, kept as is
-  auto second = read_state_file(folder);
+  ASSERT_FALSE(shell::write_state_file(folder, "abc"));  // not JSON, kept as is
+  auto second = shell::read_state_file(folder);
   EXPECT_EQ(std::get<std::optional<std::string>>(second), std::optional<std::string>("abc"));
 
   struct stat st {};
@@ -41,19 +41,19 @@ TEST(StateFile, MissingThenRoundTripThenNotUtf8) {
   EXPECT_EQ(st.st_mode & 0777, 0700);
 
   std::ofstream(folder / "state.json", std::ios::binary) << "\xff\xfe";
-  auto third = read_state_file(folder);
-  ASSERT_TRUE(std::holds_alternative<StateFileError>(third));
-  EXPECT_EQ(std::get<StateFileError>(third).text, "stream did not contain valid UTF-8");
+  auto third = shell::read_state_file(folder);
+  ASSERT_TRUE(std::holds_alternative<shell::StateFileError>(third));
+  EXPECT_EQ(std::get<shell::StateFileError>(third).text, "stream did not contain valid UTF-8");
   fs::remove_all(folder.parent_path());
 }
 
 TEST(StateFile, FailedRenameKeepsTheOldContent) {
   const auto folder = temp_folder("state-rename");
-  ASSERT_FALSE(write_state_file(folder, "old"));
+  ASSERT_FALSE(shell::write_state_file(folder, "old"));
   // A folder in place of the target makes the rename fail.
   fs::remove(folder / "state.json");
   fs::create_directories(folder / "state.json" / "x");
-  auto err = write_state_file(folder, "new");
+  auto err = shell::write_state_file(folder, "new");
   ASSERT_TRUE(err);
   EXPECT_NE(err->text.find("(os error "), std::string::npos);
   std::ifstream tmp(folder / "state.json.tmp");
@@ -76,7 +76,7 @@ TEST(StateFile, ReadingRefusesWhatIsNoRegularFileAndWhatIsFarTooLargeWithoutWait
       {"a sparse file over the cap",
        [](const fs::path& p) {
          std::ofstream(p, std::ios::binary) << "{}";
-         fs::resize_file(p, kMaxStateFileBytes + 1);
+         fs::resize_file(p, shell::kMaxStateFileBytes + 1);
        },
        "larger than"},
   };
@@ -84,7 +84,7 @@ TEST(StateFile, ReadingRefusesWhatIsNoRegularFileAndWhatIsFarTooLargeWithoutWait
     fs::remove_all(folder);
     fs::create_directories(folder);
     c.plant(state);
-    auto reading = std::async(std::launch::async, [&folder] { return read_state_file(folder); });
+    auto reading = std::async(std::launch::async, [&folder] { return shell::read_state_file(folder); });
     if (reading.wait_for(std::chrono::seconds{5}) != std::future_status::ready) {
       const int writer = ::open(state.c_str(), O_WRONLY | O_NONBLOCK);  // lets a blocked open go
       reading.wait();
@@ -93,9 +93,9 @@ TEST(StateFile, ReadingRefusesWhatIsNoRegularFileAndWhatIsFarTooLargeWithoutWait
       continue;
     }
     auto result = reading.get();
-    ASSERT_TRUE(std::holds_alternative<StateFileError>(result)) << c.name;
-    EXPECT_NE(std::get<StateFileError>(result).text.find(c.error_part), std::string::npos)
-        << c.name << ": " << std::get<StateFileError>(result).text;
+    ASSERT_TRUE(std::holds_alternative<shell::StateFileError>(result)) << c.name;
+    EXPECT_NE(std::get<shell::StateFileError>(result).text.find(c.error_part), std::string::npos)
+        << c.name << ": " << std::get<shell::StateFileError>(result).text;
   }
   fs::remove_all(folder);
 }
@@ -106,7 +106,7 @@ TEST(StateFile, WritingNeverFollowsALinkPlantedAtTheTemporaryName) {
   const auto victim = folder / "victim.txt";
   std::ofstream(victim, std::ios::binary) << "untouched";
   fs::create_symlink(victim, folder / "state.json.tmp");
-  ASSERT_FALSE(write_state_file(folder, "{\"a\":1}"));
+  ASSERT_FALSE(shell::write_state_file(folder, "{\"a\":1}"));
   std::ifstream v(victim, std::ios::binary);
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(v)), {}), "untouched");
   std::ifstream st(folder / "state.json", std::ios::binary);
@@ -118,7 +118,7 @@ TEST(StateFile, WritingNeverFollowsALinkPlantedAtTheTemporaryName) {
 TEST(ShellChecks, TaskNumbersAndExternalAddresses) {
   const std::pair<const char*, bool> tasks[] = {{"T1234", true},   {"abc9", true},     {"", false},
                                                 {"T12 34", false}, {"T1/../x", false}, {"T1?x=1", false}};
-  for (const auto& [tno, ok] : tasks) EXPECT_EQ(is_task_number(tno), ok) << tno;
+  for (const auto& [tno, ok] : tasks) EXPECT_EQ(shell::is_task_number(tno), ok) << tno;
 
   const std::pair<const char*, bool> urls[] = {{"https://brix.example/authorize?x=1", true},
                                                {"HTTP://example.com", true},
@@ -130,7 +130,7 @@ TEST(ShellChecks, TaskNumbersAndExternalAddresses) {
                                                {"brix://T1", false},
                                                {"https://a\nb", false},
                                                {"relative/path", false}};
-  for (const auto& [url, ok] : urls) EXPECT_EQ(is_openable_external_url(url), ok) << url;
+  for (const auto& [url, ok] : urls) EXPECT_EQ(shell::is_openable_external_url(url), ok) << url;
 }
 
 TEST(AssetKeys, QueryTakesNoPartAndTypesAreRight) {

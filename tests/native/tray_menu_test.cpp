@@ -18,7 +18,7 @@ using Ops = std::vector<std::string>;
 
 TEST(TrayMenu, SixItemsAndTheSeparatorInOrder) {
   std::vector<std::pair<std::string, std::string>> got;
-  for (const auto& e : tray_menu_entries()) got.emplace_back(e.id, e.text);
+  for (const auto& e : windows::tray_menu_entries()) got.emplace_back(e.id, e.text);
   EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
                      {"open", "Otevřít aplikaci"},
                      {"toggle_pause", "Pauza / Pokračovat"},
@@ -53,7 +53,7 @@ TEST(TrayMenu, EachItemActsOnItsWindowsOrEmitsItsEvent) {
     auto& settings = host.add_window("settings");
     auto& strip = host.add_window("strip");
     auto& alert = host.add_window("alert");
-    on_tray_menu_event(host, c.id);
+    windows::on_tray_menu_event(host, c.id);
     EXPECT_EQ(main.ops, c.main) << c.id;
     EXPECT_EQ(settings.ops, c.settings) << c.id;
     EXPECT_EQ(strip.ops, c.strip) << c.id;
@@ -66,36 +66,36 @@ TEST(TrayMenu, EachItemActsOnItsWindowsOrEmitsItsEvent) {
 
 TEST(TrayMenu, OpenWithoutAMainWindowDoesNothing) {
   FakeHost host;
-  on_tray_menu_event(host, "open");
-  on_tray_menu_event(host, "settings");
+  windows::on_tray_menu_event(host, "open");
+  windows::on_tray_menu_event(host, "settings");
   EXPECT_TRUE(host.emitted.empty());
 }
 
 TEST(TrayMenu, QuitLetsTheOwnerSendHeldEditsFirstAndQuitsAnywayAfterItsWait) {
   FakeHost host;
   host.add_window("strip");
-  host.event_hub().listen("strip", kQuitRequestedEvent);
-  on_tray_menu_event(host, "quit");
+  host.event_hub().listen("strip", windows::kQuitRequestedEvent);
+  windows::on_tray_menu_event(host, "quit");
   ASSERT_EQ(host.delivered.size(), 1u);
   EXPECT_EQ(host.delivered[0].label, "strip");
-  EXPECT_EQ(host.delivered[0].event, kQuitRequestedEvent);
+  EXPECT_EQ(host.delivered[0].event, windows::kQuitRequestedEvent);
   // The owner quits through quit_app once its edits are sent; until then nothing ends.
   EXPECT_TRUE(host.exit_requests.empty());
   ASSERT_EQ(host.timers.size(), 1u);
-  EXPECT_EQ(host.timers[0].first, kQuitFallback);
+  EXPECT_EQ(host.timers[0].first, windows::kQuitFallback);
   host.fire_timers();
   EXPECT_EQ(host.exit_requests, std::vector<int>{0});
 }
 
 TEST(TrayMenu, QuitWithoutAListeningPageEndsAtOnce) {
   FakeHost host;
-  on_tray_menu_event(host, "quit");
+  windows::on_tray_menu_event(host, "quit");
   EXPECT_EQ(host.exit_requests, std::vector<int>{0});
   EXPECT_TRUE(host.timers.empty());
 }
 
 TEST(TrayIcon, IsA64By64RgbaPngWithColourSpaceChunks) {
-  const auto png = tray_icon_png();
+  const auto png = windows::tray_icon_png();
   const std::string bytes(reinterpret_cast<const char*>(png.data()), png.size());
   ASSERT_GT(bytes.size(), 33u);
   EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -117,12 +117,12 @@ TEST(SetupApp, MakesTheAlertAPassiveFrameAndBuildsTheTrayWhoseItemsAct) {
   auto& alert = host.add_window("alert");
   auto& main = host.add_window("main");
   presence::PresenceMonitor presence(host, std::make_unique<NoProbe>(), std::chrono::hours(1));
-  ASSERT_FALSE(setup_app(host, presence));
+  ASSERT_FALSE(app::setup_app(host, presence));
   EXPECT_EQ(alert.ops, Ops{"passive_frame:7"});
   ASSERT_TRUE(host.tray);
   EXPECT_EQ(host.tray->tooltip, "Chronodeck");
   EXPECT_EQ(host.tray->menu.size(), 7u);
-  EXPECT_EQ(host.tray->icon_png.data(), tray_icon_png().data());
+  EXPECT_EQ(host.tray->icon_png.data(), windows::tray_icon_png().data());
   host.tray->on_select("open");
   EXPECT_EQ(main.ops, (Ops{"show", "unminimize", "focus"}));
   presence.stop();
@@ -133,7 +133,7 @@ TEST(SetupApp, ATrayThatCannotBeBuiltEndsTheSetupWithItsError) {
   auto& strip = host.add_window("strip");
   host.tray_error = "tray icon: not a PNG image";
   presence::PresenceMonitor presence(host, std::make_unique<NoProbe>(), std::chrono::hours(1));
-  EXPECT_EQ(setup_app(host, presence), std::optional<std::string>("tray icon: not a PNG image"));
+  EXPECT_EQ(app::setup_app(host, presence), std::optional<std::string>("tray icon: not a PNG image"));
   // The strip was made click-through before the tray was built.
   EXPECT_EQ(strip.ops, Ops{"click_through:1"});
 }
