@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 std::string describe_json_value(const Json& v) {
   switch (v.type()) {
@@ -122,4 +122,4 @@ std::optional<TextMap> ArgReader::text_map(const char* key) {
   return out;
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

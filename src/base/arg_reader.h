@@ -13,7 +13,7 @@
 #include <string_view>
 #include "base/json.h"
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 // Header maps keep the order in which the page wrote them.
 using TextMap = std::vector<std::pair<std::string, std::string>>;
@@ -52,4 +52,10 @@ class ArgReader {
 // "string \"x\"", "integer `42`", "floating point `1.5`", "boolean `true`", "null", "map", "sequence".
 std::string describe_json_value(const Json& v);
 
+}  // namespace chronodeck::base
+
+// The command vocabulary every folder speaks, without a prefix.
+namespace chronodeck {
+using base::ArgReader;
+using base::TextMap;
 }  // namespace chronodeck

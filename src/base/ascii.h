@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 constexpr bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -30,4 +30,4 @@ inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 class CommandOutcome {
  public:
@@ -26,4 +26,9 @@ class CommandOutcome {
   std::string error_;
 };
 
+}  // namespace chronodeck::base
+
+// The command vocabulary every folder speaks, without a prefix.
+namespace chronodeck {
+using base::CommandOutcome;
 }  // namespace chronodeck

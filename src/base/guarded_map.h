@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 template <typename Key, typename Value>
 class GuardedMap {
@@ -66,4 +66,4 @@ class GuardedMap {
   std::map<Key, Value> entries_;
 };
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

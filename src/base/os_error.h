@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 inline std::string os_error_text(const std::error_code& ec) {
   return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
@@ -14,4 +14,4 @@ inline std::string os_error_text(int errno_value) {
   return os_error_text(std::error_code(errno_value, std::system_category()));
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
 
@@ -18,4 +18,4 @@ inline void request_stop(const StopFlag& flag) {
 
 inline bool stop_requested(const StopFlag& flag) { return flag && flag->load(std::memory_order_seq_cst); }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 void UniqueFd::reset(int fd) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

@@ -1,7 +1,7 @@
 #pragma once
 // An owned file descriptor: closed when its owner goes.
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 class UniqueFd {
  public:
@@ -29,4 +29,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

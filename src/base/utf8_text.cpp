@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace chronodeck {
+namespace chronodeck::base {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -146,4 +146,4 @@ std::vector<std::string_view> split_unicode_white_space(std::string_view text) {
   return pieces;
 }
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace chronodeck {
+namespace chronodeck::base {
 
 bool is_valid_utf8(std::string_view bytes);
 
@@ -34,4 +34,4 @@ std::string_view trim_start_unicode_white_space(std::string_view text);
 // Pieces between runs of white space; empty pieces are skipped.
 std::vector<std::string_view> split_unicode_white_space(std::string_view text);
 
-}  // namespace chronodeck
+}  // namespace chronodeck::base

@@ -58,7 +58,7 @@ void EventStreamParser::take_line(std::string_view line) {
     fail("event stream line longer than " + std::to_string(max_line_bytes_) + " bytes");
     return;
   }
-  if (!is_valid_utf8(line)) {
+  if (!base::is_valid_utf8(line)) {
     fail(kInvalidUtf8Text);
     return;
   }
@@ -81,7 +81,7 @@ void EventStreamParser::take_line(std::string_view line) {
   if (line.size() <= 4) return;
 
   if (line.size() >= 6 && line.substr(0, 6) == "event:") {
-    pending_name_ = std::string(trim_start_unicode_white_space(line.substr(6)));
+    pending_name_ = std::string(base::trim_start_unicode_white_space(line.substr(6)));
     return;
   }
   if (line.substr(0, 5) == "data:") {

@@ -88,7 +88,7 @@ std::variant<HttpResponse, std::string> perform_http_request(const HttpRequestAr
 
   const std::uint16_t status = ex.head.status();
   const bool read_ok = rc == CURLE_OK && !ex.body_too_big;
-  if (read_ok) return HttpResponse{status, utf8_lossy(ex.body)};
+  if (read_ok) return HttpResponse{status, base::utf8_lossy(ex.body)};
   if (status >= 400) return HttpResponse{status, std::string()};
   if (ex.body_too_big) return std::string(kBodyTooBigText);
   return curl_failure_text(rc, error_buffer);

@@ -36,7 +36,7 @@ bool LiveEventOutlet::take_token_locked() {
   return true;
 }
 
-void LiveEventOutlet::send(const LiveEventMessage& message, const StopFlag& stop) {
+void LiveEventOutlet::send(const LiveEventMessage& message, const base::StopFlag& stop) {
   std::unique_lock lock(mutex_);
   if (!host_) return;
   if (auto* target = merge_target_locked(message)) {
@@ -45,7 +45,7 @@ void LiveEventOutlet::send(const LiveEventMessage& message, const StopFlag& stop
   }
   if (!message.closed) {
     while (host_ && (queue_.size() >= kMaxQueued || !take_token_locked())) {
-      if (stop_requested(stop)) return;
+      if (base::stop_requested(stop)) return;
       room_.wait_for(lock, std::chrono::milliseconds(queue_.size() >= kMaxQueued ? 100 : 2));
       if (auto* target = merge_target_locked(message)) {
         target->data = message.data;

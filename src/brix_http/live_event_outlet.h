@@ -47,7 +47,7 @@ class LiveEventOutlet : public std::enable_shared_from_this<LiveEventOutlet> {
 
   // Any thread. An event message waits while the queue is full; it is dropped
   // when `stop` is set meanwhile (its reader is ending anyway).
-  void send(const LiveEventMessage& message, const StopFlag& stop = nullptr);
+  void send(const LiveEventMessage& message, const base::StopFlag& stop = nullptr);
   // Main thread. Messages not yet emitted, and all later ones, are dropped.
   void detach();
   // Messages waiting for the main thread (for tests and benchmarks).

@@ -21,7 +21,7 @@ struct ReaderRun {
       : stream(s),
         read_timeout(read_limit),
         last_data(Clock::now()),
-        parser(EventStreamParser::Hooks{[this] { return stop_requested(stream.stop); },
+        parser(EventStreamParser::Hooks{[this] { return base::stop_requested(stream.stop); },
                                         [this](StreamEvent ev) {
                                           LiveEventMessage m;
                                           m.id = stream.id;
@@ -73,7 +73,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 // the line is quiet: the place to notice a stop request or a silent server.
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* run = static_cast<ReaderRun*>(user);
-  if (stop_requested(run->stream.stop)) {
+  if (base::stop_requested(run->stream.stop)) {
     run->stopped = true;
     return 1;
   }
@@ -151,7 +151,7 @@ LiveEventMessage read_stream(const LiveEventStream& stream, LiveEventTimeouts ti
   }
   if (run.head.status() >= 400) {
     fin.status = run.head.status();
-    if (rc == CURLE_OK && !run.error_body_unreadable) fin.data = utf8_lossy(run.error_body);
+    if (rc == CURLE_OK && !run.error_body_unreadable) fin.data = base::utf8_lossy(run.error_body);
     return fin;
   }
   if (rc == CURLE_OK) run.parser.finish();

@@ -19,7 +19,7 @@ struct LiveEventStream {
   std::uint32_t id = 0;
   std::string url;
   TextMap headers;
-  StopFlag stop;
+  base::StopFlag stop;
 };
 
 struct LiveEventTimeouts {

@@ -9,7 +9,7 @@ namespace chronodeck::brix_http {
 namespace {
 
 bool is_tchar(char c) {
-  if (is_ascii_alnum(c)) return true;
+  if (base::is_ascii_alnum(c)) return true;
   return c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
@@ -19,7 +19,7 @@ bool has_line_break_or_nul(std::string_view text) {
 
 bool page_gives(const TextMap& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(),
-                     [&](const auto& h) { return equals_ignoring_ascii_case(h.first, name); });
+                     [&](const auto& h) { return base::equals_ignoring_ascii_case(h.first, name); });
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ std::vector<std::string> curl_header_lines(const TextMap& headers, const HeaderP
   }
   for (const auto& name : policy.suppressed) {
     const bool added = std::any_of(policy.leading.begin(), policy.leading.end(),
-                                   [&](const auto& h) { return equals_ignoring_ascii_case(h.first, name); });
+                                   [&](const auto& h) { return base::equals_ignoring_ascii_case(h.first, name); });
     if (!added && !page_gives(headers, name)) lines.push_back(name + ":");
   }
   return lines;

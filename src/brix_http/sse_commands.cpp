@@ -16,8 +16,8 @@ CommandOutcome sse_open_command(framework::CommandEnv& env, const Json& json) {
   auto outlet = env.sse.outlet_for(env.host);
   if (!outlet) return CommandOutcome::null();  // shutting down: no new readers
 
-  StopFlag flag = make_stop_flag();
-  if (auto replaced = env.sse.stop_flags.insert_or_replace(*id, flag)) request_stop(*replaced);
+  base::StopFlag flag = base::make_stop_flag();
+  if (auto replaced = env.sse.stop_flags.insert_or_replace(*id, flag)) base::request_stop(*replaced);
   start_live_event_reader(LiveEventStream{std::move(outlet), *id, std::move(*url), std::move(*headers), flag},
                           env.sse.census());
   return CommandOutcome::null();
@@ -28,7 +28,7 @@ CommandOutcome sse_close_command(framework::CommandEnv& env, const Json& json) {
   auto id = args.u32("id");
   if (args.failed()) return CommandOutcome::error(args.error());
 
-  if (auto flag = env.sse.stop_flags.take(*id)) request_stop(*flag);
+  if (auto flag = env.sse.stop_flags.take(*id)) base::request_stop(*flag);
   return CommandOutcome::null();
 }
 

@@ -18,7 +18,7 @@ void SseState::stop_all(std::chrono::milliseconds grace) {
   }
   // Every running reader's flag is either in the map or was set when its
   // entry was removed or replaced.
-  for (const auto& flag : stop_flags.values()) request_stop(flag);
+  for (const auto& flag : stop_flags.values()) base::request_stop(flag);
   census_->wait_until_empty(grace);
   if (outlet) outlet->detach();
 }

@@ -21,7 +21,7 @@ namespace chronodeck::brix_http {
 struct SseState {
   // Stream id to the flag its reader watches. `sse_open` inserts, `sse_close`
   // removes; a reader never touches the map.
-  GuardedMap<std::uint32_t, StopFlag> stop_flags;
+  base::GuardedMap<std::uint32_t, base::StopFlag> stop_flags;
 
   // The outlet of this run of the application; nothing after stop_all(), so
   // that no reader is started during shutdown.

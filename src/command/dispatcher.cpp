@@ -5,7 +5,8 @@
 
 namespace chronodeck::command {
 
-void Dispatcher::dispatch(const std::string& caller, const std::string& name, const Json& args, framework::Reply reply) {
+void Dispatcher::dispatch(const std::string& caller, const std::string& name, const Json& args,
+                          framework::Reply reply) {
   if (name.rfind("plugin:", 0) == 0) {
     framework_.invoke(caller, name, args, std::move(reply));
     return;

@@ -14,11 +14,11 @@ namespace chronodeck::files {
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
   std::string temp = (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX")).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return os_error_text(errno);
+  if (fd < 0) return base::os_error_text(errno);
   auto fail = [&](int err, bool open) {
     if (open) ::close(fd);
     ::unlink(temp.c_str());
-    return std::optional<std::string>(os_error_text(err));
+    return std::optional<std::string>(base::os_error_text(err));
   };
   for (size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

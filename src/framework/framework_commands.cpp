@@ -18,7 +18,7 @@ constexpr const char* kTarget = "chronodeck::framework";
 bool is_valid_event_name(const std::string& name) {
   if (name.empty() || name.size() > 128) return false;
   for (char c : name) {
-    const bool ok = is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
+    const bool ok = base::is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -273,7 +273,7 @@ void FrameworkCommands::add_app_commands() {
     ArgReader r("plugin:opener|open_url", args);
     auto url = r.text("url");
     if (r.failed()) return CommandOutcome::error(r.error());
-    if (has_ascii_control(*url) || !config::opener_allows(*context_.permissions, *url)) {
+    if (base::has_ascii_control(*url) || !config::opener_allows(*context_.permissions, *url)) {
       log::warn(kTarget, "opener refused an address outside its scope");
       return CommandOutcome::error("Not allowed to open this url");
     }

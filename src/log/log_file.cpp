@@ -20,7 +20,7 @@ constexpr mode_t kPrivateFile = 0600;
 constexpr mode_t kPrivateFolder = 0700;
 
 std::string failure(const std::string& what, const std::filesystem::path& path, int err) {
-  return what + " " + path.string() + ": " + os_error_text(err);
+  return what + " " + path.string() + ": " + base::os_error_text(err);
 }
 
 // "YYYY-MM-DD_HH-MM-SS", exactly as rotation writes it.
@@ -51,7 +51,7 @@ std::optional<std::string> write_all(int fd, std::string_view bytes, std::uint64
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return os_error_text(errno);
+      return base::os_error_text(errno);
     }
     written += static_cast<std::uint64_t>(n);
     bytes.remove_prefix(static_cast<size_t>(n));

@@ -34,19 +34,20 @@ int poll_timeout_ms(Clock::time_point deadline, std::chrono::milliseconds slice)
 
 // The first line, with its line feed, or the error text. End of stream
 // before a line feed gives what came (possibly nothing).
-std::variant<std::string, std::string> read_first_line(int fd, const StopFlag& cancel, Clock::time_point deadline,
+std::variant<std::string, std::string> read_first_line(int fd, const base::StopFlag& cancel, Clock::time_point deadline,
                                                        const RedirectWaitLimits& limits) {
   std::string line;
   char buffer[8192];
   for (;;) {
-    if (stop_requested(cancel)) return std::variant<std::string, std::string>(std::in_place_index<1>, kCanceledText);
+    if (base::stop_requested(cancel))
+      return std::variant<std::string, std::string>(std::in_place_index<1>, kCanceledText);
     if (Clock::now() >= deadline) {
       return std::variant<std::string, std::string>(std::in_place_index<1>, kSignInTimedOutText);
     }
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, poll_timeout_ms(deadline, limits.poll_interval));
     if (ready < 0 && errno != EINTR) {
-      return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(errno));
+      return std::variant<std::string, std::string>(std::in_place_index<1>, base::os_error_text(errno));
     }
     if (ready <= 0) continue;
     // Take no more than the line can still grow by, plus one byte to tell an overlong line.
@@ -54,7 +55,7 @@ std::variant<std::string, std::string> read_first_line(int fd, const StopFlag& c
     const ssize_t n = ::recv(fd, buffer, room, 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(errno));
+      return std::variant<std::string, std::string>(std::in_place_index<1>, base::os_error_text(errno));
     }
     if (n == 0) return std::variant<std::string, std::string>(std::in_place_index<0>, line);
     const std::string_view got(buffer, static_cast<std::size_t>(n));
@@ -84,7 +85,7 @@ void send_all_ignoring_failure(int fd, const std::string& bytes) {
 // Closing a socket with unread request bytes makes the system send a reset,
 // which can make the browser drop the page it has just been sent. So: end our
 // side, then read what is left for a short while before closing.
-void close_gracefully(UniqueFd connection) {
+void close_gracefully(base::UniqueFd connection) {
   ::shutdown(connection.get(), SHUT_WR);
   const auto until = Clock::now() + std::chrono::milliseconds(500);
   char sink[4096];
@@ -98,27 +99,27 @@ void close_gracefully(UniqueFd connection) {
 }  // namespace
 
 std::variant<BoundListener, std::string> bind_loopback_listener() {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!fd) return os_error_text(errno);
+  base::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return base::os_error_text(errno);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return os_error_text(errno);
-  if (::listen(fd.get(), SOMAXCONN) != 0) return os_error_text(errno);
+  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return base::os_error_text(errno);
+  if (::listen(fd.get(), SOMAXCONN) != 0) return base::os_error_text(errno);
   socklen_t len = sizeof addr;
-  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return os_error_text(errno);
+  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return base::os_error_text(errno);
   return BoundListener{std::move(fd), ntohs(addr.sin_port)};
 }
 
-std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, StopFlag cancel,
+std::variant<RedirectTarget, std::string> wait_for_redirect(base::UniqueFd listener, base::StopFlag cancel,
                                                             RedirectWaitLimits limits) {
-  if (!set_non_blocking(listener.get(), true)) return os_error_text(errno);
+  if (!set_non_blocking(listener.get(), true)) return base::os_error_text(errno);
   const auto deadline = Clock::now() + limits.deadline;
 
-  UniqueFd connection;
+  base::UniqueFd connection;
   for (;;) {
-    if (stop_requested(cancel)) return std::string(kCanceledText);
+    if (base::stop_requested(cancel)) return std::string(kCanceledText);
     const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (fd >= 0) {
       connection.reset(fd);
@@ -129,7 +130,7 @@ std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, S
       std::this_thread::sleep_for(limits.poll_interval);
       continue;
     }
-    return os_error_text(errno);
+    return base::os_error_text(errno);
   }
   listener.reset();  // a second request to the port finds nobody
 
@@ -137,7 +138,7 @@ std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, S
   auto line = read_first_line(connection.get(), cancel, deadline, limits);
   if (line.index() == 1) return std::get<1>(std::move(line));
   const std::string& first_line = std::get<0>(line);
-  if (!is_valid_utf8(first_line)) return std::string("stream did not contain valid UTF-8");
+  if (!base::is_valid_utf8(first_line)) return std::string("stream did not contain valid UTF-8");
 
   std::string target = request_target_of(first_line);
   send_all_ignoring_failure(connection.get(), completion_reply());

@@ -14,7 +14,7 @@
 namespace chronodeck::oauth {
 
 struct BoundListener {
-  UniqueFd socket;
+  base::UniqueFd socket;
   std::uint16_t port = 0;
 };
 
@@ -40,7 +40,7 @@ struct RedirectTarget {
 // the system's text of a socket or read error). Reading the first line is
 // bounded by the same deadline and cancel flag, so a client that connects and
 // stays silent cannot hold the sign-in. Blocking; closes the listener.
-std::variant<RedirectTarget, std::string> wait_for_redirect(UniqueFd listener, StopFlag cancel,
+std::variant<RedirectTarget, std::string> wait_for_redirect(base::UniqueFd listener, base::StopFlag cancel,
                                                             RedirectWaitLimits limits = {});
 
 }  // namespace chronodeck::oauth

@@ -15,7 +15,7 @@ CommandOutcome oauth_listen_command(framework::CommandEnv& env, const Json&) {
   const std::uint16_t port = listener.port;
   // A listener that was stored under the same port is closed as the replaced value goes.
   env.oauth.listeners.insert_or_replace(port, std::move(listener.socket));
-  env.oauth.cancel_flags.insert_or_replace(port, make_stop_flag());
+  env.oauth.cancel_flags.insert_or_replace(port, base::make_stop_flag());
   return CommandOutcome::value(port);
 }
 
@@ -40,7 +40,7 @@ CommandOutcome oauth_cancel_command(framework::CommandEnv& env, const Json& json
   auto port = args.u16("port");
   if (args.failed()) return CommandOutcome::error(args.error());
 
-  if (auto flag = env.oauth.cancel_flags.get(*port)) request_stop(*flag);
+  if (auto flag = env.oauth.cancel_flags.get(*port)) base::request_stop(*flag);
   env.oauth.listeners.take(*port);  // closed as it goes
   return CommandOutcome::null();
 }

@@ -3,7 +3,7 @@
 namespace chronodeck::oauth {
 
 void OauthState::cancel_all() {
-  for (const auto& flag : cancel_flags.values()) request_stop(flag);
+  for (const auto& flag : cancel_flags.values()) base::request_stop(flag);
 }
 
 }  // namespace chronodeck::oauth

@@ -12,10 +12,10 @@ namespace chronodeck::oauth {
 struct OauthState {
   // `oauth_listen` inserts; `oauth_redirect` takes the listener out to wait
   // on it; `oauth_cancel` takes it out and closes it.
-  GuardedMap<std::uint16_t, UniqueFd> listeners;
+  base::GuardedMap<std::uint16_t, base::UniqueFd> listeners;
   // `oauth_listen` inserts; `oauth_cancel` sets the flag and leaves it;
   // `oauth_redirect` removes it when its wait is over.
-  GuardedMap<std::uint16_t, StopFlag> cancel_flags;
+  base::GuardedMap<std::uint16_t, base::StopFlag> cancel_flags;
 
   // For application shutdown: ends every pending wait at its next poll, so
   // that no worker is left waiting for a browser that will not come.

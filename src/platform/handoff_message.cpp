@@ -76,7 +76,7 @@ std::variant<Handoff, HandoffError> decode_handoff(std::string_view bytes) {
     if (!length) return error("truncated field list");
     const auto field = in.bytes(*length);
     if (!field) return error("truncated field " + std::to_string(i));
-    if (field->find('\0') != std::string_view::npos || !is_valid_utf8(*field))
+    if (field->find('\0') != std::string_view::npos || !base::is_valid_utf8(*field))
       return error("field " + std::to_string(i) + " is not NUL-free UTF-8");
     if (i == 0) {
       handoff.working_folder = std::string(*field);

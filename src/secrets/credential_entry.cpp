@@ -29,7 +29,7 @@ std::variant<platform::SecretAddress, std::string> make_credential_entry(const s
 
 std::size_t utf16_length(std::string_view utf8) {
   std::size_t units = 0;
-  for (std::size_t pos = 0; pos < utf8.size();) units += next_code_point(utf8, pos) >= 0x10000 ? 2 : 1;
+  for (std::size_t pos = 0; pos < utf8.size();) units += base::next_code_point(utf8, pos) >= 0x10000 ? 2 : 1;
   return units;
 }
 
@@ -43,7 +43,7 @@ platform::SecretBytes encode_secret(std::string_view utf8) {
   platform::SecretBytes out;
   out.bytes().reserve(utf16_length(utf8) * 2);
   for (std::size_t pos = 0; pos < utf8.size();) {
-    char32_t c = next_code_point(utf8, pos);
+    char32_t c = base::next_code_point(utf8, pos);
     if (c >= 0x10000) {
       c -= 0x10000;
       append_unit(out.bytes(), static_cast<std::uint16_t>(0xD800 | (c >> 10)));
@@ -80,7 +80,7 @@ std::optional<std::string> decode_secret(const platform::SecretBytes& secret) {
       platform::wipe_bytes(out.data(), out.size());
       return std::nullopt;
     }
-    append_utf8(out, c);
+    base::append_utf8(out, c);
   }
   return out;
 }

@@ -12,13 +12,13 @@ namespace {}  // namespace
 std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes) {
   // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
   const auto colon = arg.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !is_ascii_alpha(arg[0])) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || !base::is_ascii_alpha(arg[0])) return std::nullopt;
   const auto scheme = arg.substr(0, colon);
   for (char c : scheme)
-    if (!is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!base::is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
 
   bool known = false;
-  for (const auto& s : schemes) known = known || equals_ignoring_ascii_case(scheme, s);
+  for (const auto& s : schemes) known = known || base::equals_ignoring_ascii_case(scheme, s);
   if (!known) return std::nullopt;
 
   const auto rest = arg.substr(colon + 1);
@@ -26,11 +26,11 @@ std::optional<std::string> parse_deep_link(std::string_view arg, const std::vect
     const auto u = static_cast<unsigned char>(c);
     if (u <= 0x20 || u == 0x7F) return std::nullopt;
   }
-  if (!is_valid_utf8(rest)) return std::nullopt;
+  if (!base::is_valid_utf8(rest)) return std::nullopt;
 
   std::string url;
   url.reserve(arg.size());
-  url.append(ascii_lower(scheme));
+  url.append(base::ascii_lower(scheme));
   url.push_back(':');
   url.append(rest);
   return url;

@@ -26,16 +26,16 @@ std::string up_to_nul(const std::string& s) { return s.substr(0, s.find('\0')); 
 bool is_task_number(std::string_view tno) {
   if (tno.empty()) return false;
   for (char c : tno) {
-    if (!is_ascii_alnum(c)) return false;
+    if (!base::is_ascii_alnum(c)) return false;
   }
   return true;
 }
 
 bool is_openable_external_url(std::string_view url) {
-  if (has_ascii_control(url)) return false;
+  if (base::has_ascii_control(url)) return false;
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
-  const std::string scheme = ascii_lower(url.substr(0, colon));
+  const std::string scheme = base::ascii_lower(url.substr(0, colon));
   const std::string_view rest = url.substr(colon + 1);
   if (scheme == "http" || scheme == "https") return rest.rfind("//", 0) == 0 && rest.size() > 2;
   return (scheme == "mailto" || scheme == "tel") && !rest.empty();

@@ -24,7 +24,7 @@ std::optional<StateFileError> write_all(int fd, const std::string& text) {
     ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return StateFileError{os_error_text(errno)};
+      return StateFileError{base::os_error_text(errno)};
     }
     done += static_cast<size_t>(n);
   }
@@ -39,13 +39,13 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>{};
-    return StateFileError{os_error_text(errno)};
+    return StateFileError{base::os_error_text(errno)};
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);
-    return StateFileError{os_error_text(err)};
+    return StateFileError{base::os_error_text(err)};
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -63,7 +63,7 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
       if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
-      return StateFileError{os_error_text(err)};
+      return StateFileError{base::os_error_text(err)};
     }
     if (n == 0) break;
     content.append(buf, static_cast<size_t>(n));
@@ -73,22 +73,22 @@ std::variant<std::optional<std::string>, StateFileError> read_state_file(const s
     }
   }
   ::close(fd);
-  if (!is_valid_utf8(content)) return StateFileError{"stream did not contain valid UTF-8"};
+  if (!base::is_valid_utf8(content)) return StateFileError{"stream did not contain valid UTF-8"};
   return std::optional<std::string>{std::move(content)};
 }
 
 std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return StateFileError{os_error_text(ec)};
+  if (ec) return StateFileError{base::os_error_text(ec)};
   ::chmod(folder.c_str(), 0700);
 
   const auto temp = folder / kTempName;
   // A new file of our own every time: whatever is left at the temporary name
   // (an interrupted write, or a planted link) is removed, never written through.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return StateFileError{os_error_text(errno)};
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return StateFileError{base::os_error_text(errno)};
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return StateFileError{os_error_text(errno)};
+  if (fd < 0) return StateFileError{base::os_error_text(errno)};
   if (auto err = write_all(fd, text)) {
     ::close(fd);
     return err;
@@ -97,10 +97,10 @@ std::optional<StateFileError> write_state_file(const std::filesystem::path& fold
   if (::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    return StateFileError{os_error_text(err)};
+    return StateFileError{base::os_error_text(err)};
   }
-  if (::close(fd) != 0) return StateFileError{os_error_text(errno)};
-  if (::rename(temp.c_str(), (folder / kStateName).c_str()) != 0) return StateFileError{os_error_text(errno)};
+  if (::close(fd) != 0) return StateFileError{base::os_error_text(errno)};
+  if (::rename(temp.c_str(), (folder / kStateName).c_str()) != 0) return StateFileError{base::os_error_text(errno)};
   // Make the rename itself durable.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

@@ -10,7 +10,7 @@ void put_unit(std::string& out, char16_t unit) {
   out += static_cast<char>(unit >> 8);
 }
 
-// Decodes valid UTF-8 (the input went through utf8_lossy).
+// Decodes valid UTF-8 (the input went through base::utf8_lossy).
 void put_utf16le(std::string& out, std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
@@ -53,7 +53,7 @@ std::string escape_registry_path(std::string_view program_path) {
 }
 
 std::string scheme_registration_text(std::string_view program_path) {
-  const std::string path = escape_registry_path(utf8_lossy(program_path));
+  const std::string path = escape_registry_path(base::utf8_lossy(program_path));
   const char* const crlf = "\r\n";
   std::string t;
   t += std::string("Windows Registry Editor Version 5.00") + crlf;

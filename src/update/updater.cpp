@@ -130,7 +130,7 @@ std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& 
 std::optional<std::string> Updater::install(const VerifiedPackage& package) const {
   // The new program file gets the rights of the one it replaces.
   struct stat st {};
-  if (::stat(config_.executable.c_str(), &st) != 0) return os_error_text(errno);
+  if (::stat(config_.executable.c_str(), &st) != 0) return base::os_error_text(errno);
   return files::replace_file(config_.executable, package.bytes, st.st_mode & 07777);
 }
 

@@ -91,15 +91,16 @@ TEST(LiveEventOutlet, AWaitingEventOfTheSameNameTakesTheLatestButReadyAndTheFina
 TEST(LiveEventOutlet, AWaitingReaderLeavesWhenStoppedAndItsFinalMessageStillGetsThrough) {
   test_support::FakeHost host;
   auto outlet = std::make_shared<LiveEventOutlet>(host);
-  auto stop = make_stop_flag();
+  auto stop = base::make_stop_flag();
   std::atomic<bool> done = false;
   std::thread reader([&] {
-    for (int i = 0; !stop_requested(stop); ++i) outlet->send(event_message(1, "e" + std::to_string(i), "x"), stop);
+    for (int i = 0; !base::stop_requested(stop); ++i)
+      outlet->send(event_message(1, "e" + std::to_string(i), "x"), stop);
     outlet->send(final_of(1), stop);
     done = true;
   });
   ASSERT_TRUE(wait_until([&] { return outlet->queued() == LiveEventOutlet::kMaxQueued; }));
-  request_stop(stop);
+  base::request_stop(stop);
   EXPECT_TRUE(wait_until([&] { return done.load(); }));
   reader.join();
   EXPECT_EQ(outlet->queued(), LiveEventOutlet::kMaxQueued + 1);

@@ -178,7 +178,7 @@ TEST_F(LiveEventReaderTest, ASilentServerEndsInTheReadTimeOut) {
     c.send(kStreamHead + "data: one\n\n");
     c.hold_open();
   });
-  LiveEventStream stream{sse.outlet_for(host), 9, silent.url("/"), {}, make_stop_flag()};
+  LiveEventStream stream{sse.outlet_for(host), 9, silent.url("/"), {}, base::make_stop_flag()};
   live_event_reader_loop(stream, LiveEventTimeouts{15s, 1500ms});
   auto messages = messages_until_closed(9);
   ASSERT_EQ(messages.size(), 2u);

@@ -46,13 +46,13 @@ std::string run_capture(const std::string& command) {
   return out;
 }
 
-UniqueFd connect_to(std::uint16_t port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+base::UniqueFd connect_to(std::uint16_t port) {
+  base::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = htons(port);
-  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return UniqueFd();
+  if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return base::UniqueFd();
   return fd;
 }
 
@@ -148,7 +148,7 @@ TEST_F(OauthListenerTest, CancelEndsTheWaitAtTheNextPoll) {
 TEST_F(OauthListenerTest, ASilentClientDoesNotHoldTheWaitPastACancel) {
   const std::uint16_t port = listen();
   auto redirect = start_redirect(port);
-  UniqueFd client = connect_to(port);
+  base::UniqueFd client = connect_to(port);
   ASSERT_TRUE(client);
   // Accepted, now reading a line that never comes.
   ASSERT_TRUE(test_support::wait_until([&] { return waiting_to_be_accepted(port) == 0; }));
@@ -209,9 +209,9 @@ TEST(WaitForRedirect, FirstLineCases) {
     auto& listener = std::get<BoundListener>(bound);
     const std::uint16_t port = listener.port;
     auto wait = std::async(std::launch::async, [fd = std::move(listener.socket)]() mutable {
-      return wait_for_redirect(std::move(fd), make_stop_flag(), RedirectWaitLimits{1500ms, 150ms, 8192});
+      return wait_for_redirect(std::move(fd), base::make_stop_flag(), RedirectWaitLimits{1500ms, 150ms, 8192});
     });
-    UniqueFd client = connect_to(port);
+    base::UniqueFd client = connect_to(port);
     ASSERT_TRUE(client);
     ::send(client.get(), c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
     if (c.close_after_send) ::shutdown(client.get(), SHUT_WR);
@@ -232,7 +232,7 @@ TEST(WaitForRedirect, FirstLineCases) {
 TEST(WaitForRedirect, NoRequestBeforeTheDeadlineEndsTheSignIn) {
   auto bound = bind_loopback_listener();
   ASSERT_TRUE(std::holds_alternative<BoundListener>(bound));
-  auto result = wait_for_redirect(std::move(std::get<BoundListener>(bound).socket), make_stop_flag(),
+  auto result = wait_for_redirect(std::move(std::get<BoundListener>(bound).socket), base::make_stop_flag(),
                                   RedirectWaitLimits{400ms, 150ms, 8192});
   ASSERT_TRUE(std::holds_alternative<std::string>(result));
   EXPECT_EQ(std::get<std::string>(result), kSignInTimedOutText);

@@ -50,8 +50,8 @@ const std::vector<Utf8Case> kCases = {
 
 TEST(Utf8Text, WellFormedSequencesOnly) {
   for (const auto& c : kCases) {
-    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.name;
-    EXPECT_EQ(utf8_lossy(c.bytes), c.lossy) << c.name;
+    EXPECT_EQ(base::is_valid_utf8(c.bytes), c.valid) << c.name;
+    EXPECT_EQ(base::utf8_lossy(c.bytes), c.lossy) << c.name;
   }
 }
 
@@ -59,11 +59,11 @@ TEST(Utf8Text, CodePointsFollowTheLossyRule) {
   // Decoding code point by code point and encoding again gives the lossy text.
   for (const auto& c : kCases) {
     std::string round_trip;
-    for (std::size_t pos = 0; pos < c.bytes.size();) append_utf8(round_trip, next_code_point(c.bytes, pos));
-    EXPECT_EQ(round_trip, utf8_lossy(c.bytes)) << c.name;
+    for (std::size_t pos = 0; pos < c.bytes.size();) base::append_utf8(round_trip, base::next_code_point(c.bytes, pos));
+    EXPECT_EQ(round_trip, base::utf8_lossy(c.bytes)) << c.name;
   }
   std::size_t pos = 0;
-  EXPECT_EQ(next_code_point("\xF0\x9F\x98\x80!", pos), U'\U0001F600');
+  EXPECT_EQ(base::next_code_point("\xF0\x9F\x98\x80!", pos), U'\U0001F600');
   EXPECT_EQ(pos, 4u);
 }
 
@@ -80,8 +80,8 @@ TEST(AsciiCase, OnlyAsciiLettersFoldTogether) {
       {"[", "{", false},                // differ by the case bit but are not letters
       {"ab", "abc", false},
   };
-  for (const auto& p : pairs) EXPECT_EQ(equals_ignoring_ascii_case(p.a, p.b), p.equal) << p.a << " / " << p.b;
-  EXPECT_EQ(ascii_lower("MailTo:ÄB"), "mailto:Äb");
+  for (const auto& p : pairs) EXPECT_EQ(base::equals_ignoring_ascii_case(p.a, p.b), p.equal) << p.a << " / " << p.b;
+  EXPECT_EQ(base::ascii_lower("MailTo:ÄB"), "mailto:Äb");
 }
 
 }  // namespace

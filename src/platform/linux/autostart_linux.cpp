@@ -53,7 +53,7 @@ std::optional<std::string> AutostartEntry::enable() const {
   if (!program) return std::string(kUnusablePath);
   std::error_code ec;
   std::filesystem::create_directories(path().parent_path(), ec);
-  if (ec) return os_error_text(ec);
+  if (ec) return base::os_error_text(ec);
   const std::string text =
       "[Desktop Entry]\n"
       "Type=Application\n"
@@ -68,7 +68,7 @@ std::optional<std::string> AutostartEntry::enable() const {
 }
 
 std::optional<std::string> AutostartEntry::disable() const {
-  if (::unlink(path().c_str()) != 0 && errno != ENOENT) return os_error_text(errno);
+  if (::unlink(path().c_str()) != 0 && errno != ENOENT) return base::os_error_text(errno);
   return std::nullopt;
 }
 

@@ -42,7 +42,7 @@ std::optional<std::string> unescape_string_value(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> exec_argument(std::string_view path) {
-  if (path.empty() || !is_valid_utf8(path)) return std::nullopt;
+  if (path.empty() || !base::is_valid_utf8(path)) return std::nullopt;
   std::string quoted = "\"";
   for (char c : path) {
     if (is_control(static_cast<unsigned char>(c))) return std::nullopt;

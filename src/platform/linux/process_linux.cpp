@@ -27,7 +27,7 @@ std::vector<char*> c_argv(const std::vector<std::string>& args) {
 std::variant<std::filesystem::path, std::string> read_program_path() {
   std::error_code ec;
   auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return os_error_text(ec);
+  if (ec) return base::os_error_text(ec);
   return path;
 }
 
@@ -58,7 +58,7 @@ std::string replace_process(const std::filesystem::path& program, const std::vec
   ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
   auto argv = c_argv(args);
   ::execv(program.c_str(), argv.data());
-  return os_error_text(errno);
+  return base::os_error_text(errno);
 }
 
 }  // namespace chronodeck::platform

@@ -35,7 +35,7 @@ constexpr size_t kMaxPendingHandoffs = 8;
 constexpr const char* kInstanceLockSuffix = "-sim.lock";
 constexpr const char* kHandoffSocketSuffix = "-sic.sock";
 
-std::string failure(const std::string& what, int err) { return what + ": " + os_error_text(err); }
+std::string failure(const std::string& what, int err) { return what + ": " + base::os_error_text(err); }
 
 std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
   sockaddr_un addr{};
@@ -54,17 +54,17 @@ timeval to_timeval(std::chrono::milliseconds ms) {
 }
 
 // Command lines and folder names are bytes here; the message carries UTF-8.
-std::string valid_utf8(const std::string& bytes) { return utf8_lossy(bytes); }
+std::string valid_utf8(const std::string& bytes) { return base::utf8_lossy(bytes); }
 
 // Connects to the running instance. Nothing when no instance of this user answers.
-std::optional<UniqueFd> connect_to_receiver(const std::filesystem::path& socket_path, std::chrono::milliseconds timeout,
-                                            std::string& why_not) {
+std::optional<base::UniqueFd> connect_to_receiver(const std::filesystem::path& socket_path,
+                                                  std::chrono::milliseconds timeout, std::string& why_not) {
   const auto addr = socket_address(socket_path);
   if (!addr) {
     why_not = "the hand-off socket path is too long: " + socket_path.string();
     return std::nullopt;
   }
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  base::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd) {
     why_not = failure("cannot create the hand-off socket", errno);
     return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<UniqueFd> connect_to_receiver(const std::filesystem::path& socket_
 
 // Sends the hand-off, then waits until the receiver has read it and closed the
 // connection (or the timeout passes), so this launch ends after its hand-over.
-std::optional<std::string> send_handoff(const UniqueFd& fd, const std::string& message) {
+std::optional<std::string> send_handoff(const base::UniqueFd& fd, const std::string& message) {
   std::string_view rest = message;
   while (!rest.empty()) {
     const ssize_t n = ::send(fd.get(), rest.data(), rest.size(), MSG_NOSIGNAL);
@@ -112,7 +112,7 @@ std::optional<std::string> send_handoff(const UniqueFd& fd, const std::string& m
 // listening socket, whose connections are served from the GLib main loop.
 class SocketReceiver final : public InstanceReceiver {
  public:
-  SocketReceiver(UniqueFd lock, std::chrono::milliseconds timeout, SecondLaunchHandler handler)
+  SocketReceiver(base::UniqueFd lock, std::chrono::milliseconds timeout, SecondLaunchHandler handler)
       : lock_(std::move(lock)), timeout_(timeout), handler_(std::move(handler)) {}
   SocketReceiver(const SocketReceiver&) = delete;
   SocketReceiver& operator=(const SocketReceiver&) = delete;
@@ -135,7 +135,7 @@ class SocketReceiver final : public InstanceReceiver {
     // We hold the lock, so a socket file here is left over from an instance that crashed.
     if (::unlink(socket_path.c_str()) != 0 && errno != ENOENT)
       return failure("cannot remove the old hand-off socket " + socket_path.string(), errno);
-    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    base::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd) return failure("cannot create the hand-off socket", errno);
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) != 0)
       return failure("cannot bind the hand-off socket " + socket_path.string(), errno);
@@ -152,7 +152,7 @@ class SocketReceiver final : public InstanceReceiver {
  private:
   struct Connection {
     SocketReceiver* owner = nullptr;
-    UniqueFd fd;
+    base::UniqueFd fd;
     std::string bytes;
     guint io_source = 0;
     guint timer_source = 0;
@@ -169,7 +169,7 @@ class SocketReceiver final : public InstanceReceiver {
         listener_source_ = 0;
         return G_SOURCE_REMOVE;
       }
-      UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+      base::UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
       if (!fd) {
         const int err = errno;
         if (err == EINTR || err == ECONNABORTED) continue;
@@ -274,8 +274,8 @@ class SocketReceiver final : public InstanceReceiver {
     }
   }
 
-  UniqueFd lock_;
-  UniqueFd listener_;
+  base::UniqueFd lock_;
+  base::UniqueFd listener_;
   std::filesystem::path socket_path_;
   guint listener_source_ = 0;
   guint resume_source_ = 0;
@@ -345,7 +345,7 @@ SingleInstanceClaim claim_single_instance(const SingleInstanceOptions& options, 
   const auto lock_path = options.runtime_folder / (options.identifier + kInstanceLockSuffix);
   const auto socket_path = options.runtime_folder / (options.identifier + kHandoffSocketSuffix);
 
-  UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  base::UniqueFd lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!lock) {
     claim.error = failure("cannot open the instance lock " + lock_path.string(), errno);
     return claim;

@@ -27,7 +27,7 @@ constexpr const char* kUnusablePath =
 
 std::optional<std::string> write_new_file(const std::filesystem::path& path, const std::string& text) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return os_error_text(errno);
+  if (fd < 0) return base::os_error_text(errno);
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
@@ -35,11 +35,11 @@ std::optional<std::string> write_new_file(const std::filesystem::path& path, con
       if (errno == EINTR) continue;
       const int err = errno;
       ::close(fd);
-      return os_error_text(err);
+      return base::os_error_text(err);
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) return os_error_text(errno);
+  if (::close(fd) != 0) return base::os_error_text(errno);
   return std::nullopt;
 }
 
@@ -78,7 +78,7 @@ SchemeRegistration register_url_scheme(const UrlSchemeSetup& setup, const std::s
 
   // A folder of our own, never a predictable name in the shared temporary folder.
   std::string folder_template = (scratch_base(setup) / "chronodeck-scheme-XXXXXX").string();
-  if (::mkdtemp(folder_template.data()) == nullptr) return {false, os_error_text(errno)};
+  if (::mkdtemp(folder_template.data()) == nullptr) return {false, base::os_error_text(errno)};
   const std::filesystem::path folder = folder_template;
   const auto entry = folder / kEntryName;
   if (auto err = write_new_file(entry, *text)) {
