@@ -1,7 +1,7 @@
 #pragma once
 // The user's known folders, joined with the application identifier: for the
-// backend, which hands them to the portable code through `Host`, and for
-// start-up, which needs the log folder before any host exists.
+// backends, which hand them to the portable code through `Host` and `System`
+// (start-up needs the log folder before any host exists).
 #include <filesystem>
 #include <optional>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "config/app_config.h"
 #include "platform/known_folders.h"
+#include "platform/linux/single_instance_linux.h"
 #include "platform/process.h"
 
 namespace chronodeck::platform {
