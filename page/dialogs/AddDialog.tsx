@@ -9,8 +9,8 @@ import { relativeDayLabel, today, weekdayDateLabel } from '../core/dates';
 import { useSettings } from '../core/settings';
 import { trimmedText } from '../core/values';
 import { useViewState } from '../core/store';
-import { dialogCloseStyle, dialogHeaderStyle, dialogTitleStyle } from '../kit/dialog_styles';
-import { dragRegionMouseDown } from '../platform';
+import { dialogCloseStyle } from '../kit/dialog_styles';
+import { DialogHeader } from '../kit/DialogHeader';
 import { ModalShell } from '../kit/ModalShell';
 import { useSignIn } from '../kit/use_sign_in';
 import { WarningCard } from '../kit/WarningCard';
@@ -39,26 +39,12 @@ export const startFailedText = 'Úkol se nepodařilo spustit.';
 
 type Style = JSX.CSSProperties;
 
+// The header keeps its height when the lists below fill the dialog.
+const headerStyle: Style = { flexShrink: 0 };
 const emptyPaneStyle: Style = { fontSize: 11, color: 'var(--text3)', textAlign: 'center', padding: '22px 10px' };
 
 function startFailure(error: unknown): string {
   return error instanceof Error && error.message ? error.message : startFailedText;
-}
-
-function DialogHeader({ bare, onClose, subtitle }: { bare: boolean; onClose: () => void; subtitle?: string }) {
-  return (
-    <div
-      data-drag-region={bare ? 'true' : undefined}
-      style={{ ...dialogHeaderStyle, flexShrink: 0 }}
-      onMouseDown={bare ? dragRegionMouseDown : undefined}
-    >
-      <span style={dialogTitleStyle}>Přidat požadavek</span>
-      {subtitle && <span style={{ fontSize: 11, color: 'var(--text3)' }}>{subtitle}</span>}
-      <button type="button" style={dialogCloseStyle} onClick={onClose}>
-        ✕
-      </button>
-    </div>
-  );
 }
 
 export function AddDialog({ onClose, bare = false }: AddDialogProps) {
@@ -67,7 +53,7 @@ export function AddDialog({ onClose, bare = false }: AddDialogProps) {
   if (loggedIn !== true) {
     return (
       <ModalShell onClose={onClose} width={460} bare={bare} fill={bare} name="add" view="AddDialog">
-        <DialogHeader bare={bare} onClose={onClose} />
+        <DialogHeader title="Přidat požadavek" dragRegion={bare} style={headerStyle} onClose={onClose} />
         <div style={{ padding: 16, display: 'flex', flexDirection: 'column', gap: 12 }}>
           {loggedIn === null ? (
             <div data-part="connecting" style={{ textAlign: 'center', fontSize: 12, color: 'var(--text3)', padding: '14px 4px' }}>
@@ -232,7 +218,13 @@ function SignedInAddDialog({ onClose, bare }: { onClose: () => void; bare: boole
 
   return (
     <ModalShell onClose={onClose} width={860} bare={bare} fill={bare} name="add" view="AddDialog">
-      <DialogHeader bare={bare} onClose={onClose} subtitle="tvoje úkoly · z plánu a helpdesku v brixu" />
+      <DialogHeader
+        title="Přidat požadavek"
+        subtitle="tvoje úkoly · z plánu a helpdesku v brixu"
+        dragRegion={bare}
+        style={headerStyle}
+        onClose={onClose}
+      />
       <div
         style={{
           display: 'flex',

@@ -8,13 +8,11 @@ import { getViewState, useViewState } from '../core/store';
 import { CalendarIcon } from '../kit/CalendarIcon';
 import {
   daysChipStyle,
-  dialogCloseStyle,
-  dialogHeaderStyle,
-  dialogTitleStyle,
   outlineButtonStyle,
   primaryButtonStyle,
   secondaryButtonStyle,
 } from '../kit/dialog_styles';
+import { DialogHeader } from '../kit/DialogHeader';
 import { ModalShell } from '../kit/ModalShell';
 import { descriptionField, NoteField } from '../kit/NoteField';
 import { useTimeSubmit } from '../kit/useTimeSubmit';
@@ -69,12 +67,7 @@ export function FinishDialog({ id, onClose, onCal, bare = false }: FinishDialogP
 
   return (
     <ModalShell onClose={onClose} width={460} bare={bare} name="finish" view="FinishDialog">
-      <div style={dialogHeaderStyle}>
-        <span style={dialogTitleStyle}>Odeslat tento úkol</span>
-        <button type="button" style={dialogCloseStyle} onClick={onClose}>
-          ✕
-        </button>
-      </div>
+      <DialogHeader title="Odeslat tento úkol" onClose={onClose} />
       <div style={{ padding: 15, overflowY: 'auto' }}>
         <div style={{ display: 'flex', alignItems: 'center', gap: 10, marginBottom: 14 }}>
           <div style={{ flex: 1, minWidth: 0 }}>

@@ -9,13 +9,11 @@ import type { RequestRow } from '../core/timer_types';
 import { CalendarIcon } from '../kit/CalendarIcon';
 import {
   daysChipStyle,
-  dialogCloseStyle,
-  dialogHeaderStyle,
-  dialogTitleStyle,
   outlineButtonStyle,
   primaryButtonStyle,
   secondaryButtonStyle,
 } from '../kit/dialog_styles';
+import { DialogHeader } from '../kit/DialogHeader';
 import { ModalShell } from '../kit/ModalShell';
 import { descriptionField, NoteField } from '../kit/NoteField';
 import { rowColor } from '../kit/row_color';
@@ -75,12 +73,7 @@ export function SendDialog({ onClose, onCal, bare = false }: SendDialogProps) {
 
   return (
     <ModalShell onClose={onClose} width={800} bare={bare} name="send" view="SendDialog">
-      <div style={dialogHeaderStyle}>
-        <span style={dialogTitleStyle}>Odeslat do worklogů</span>
-        <button type="button" style={dialogCloseStyle} onClick={onClose}>
-          ✕
-        </button>
-      </div>
+      <DialogHeader title="Odeslat do worklogů" onClose={onClose} />
       <div style={{ padding: 15, flex: 1, minHeight: 0, overflowY: 'auto' }}>
         <DistributionBar s={state} total={totalUnlogged(state)} />
         <div
