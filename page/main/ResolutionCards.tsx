@@ -6,6 +6,7 @@ import { applyAway, applyIdle, applyPause, dismissAway, dismissIdle, dismissPaus
 import { formatDuration } from '../core/duration';
 import type { ViewState } from '../core/view_state';
 import { CalendarIcon } from '../kit/CalendarIcon';
+import { noticeCardStyle } from '../kit/notice_card_style';
 import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
 import { timerStatus } from '../kit/timer_status';
 import { cardAmount, pauseAddDisabled } from './card_model';
@@ -79,17 +80,7 @@ function ResolutionCard(props: CardProps) {
   return (
     <div
       data-card={props.cardKind}
-      style={{
-        display: 'flex',
-        flexWrap: 'wrap',
-        alignItems: 'center',
-        gap: 14,
-        marginBottom: 14,
-        padding: '10px 13px',
-        borderRadius: 'var(--radiusSm)',
-        background: kind.tint,
-        border: `1px solid ${kind.border}`,
-      }}
+      style={noticeCardStyle(kind.tint, kind.border, 14)}
     >
       <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
         <span
@@ -258,17 +249,7 @@ export function SnoozeCard({ s }: { s: ViewState }) {
   return (
     <div
       data-card="snooze"
-      style={{
-        display: 'flex',
-        flexWrap: 'wrap',
-        alignItems: 'center',
-        gap: 12,
-        marginBottom: 14,
-        padding: '10px 13px',
-        borderRadius: 'var(--radiusSm)',
-        background: 'rgba(255,60,60,.1)',
-        border: '1px solid rgba(255,60,60,.32)',
-      }}
+      style={noticeCardStyle('rgba(255,60,60,.1)', 'rgba(255,60,60,.32)', 12)}
     >
       <div style={{ display: 'flex', alignItems: 'center', gap: 10 }}>
         <span style={{ fontSize: 13, fontWeight: 700, fontFamily: 'var(--mono)', color: 'var(--danger)', letterSpacing: -0.5 }}>

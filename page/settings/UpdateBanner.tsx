@@ -1,5 +1,6 @@
 // The offer of a new version above the content of the panel and the main window.
 import type { JSX } from 'preact';
+import { noticeCardStyle } from '../kit/notice_card_style';
 import type { UpdateCheck } from './useUpdateCheck';
 
 type Style = JSX.CSSProperties;
@@ -12,17 +13,7 @@ export interface UpdateBannerProps {
   onDismiss: () => void;
 }
 
-const bannerStyle: Style = {
-  display: 'flex',
-  flexWrap: 'wrap',
-  alignItems: 'center',
-  gap: 12,
-  marginBottom: 14,
-  padding: '10px 13px',
-  borderRadius: 'var(--radiusSm)',
-  background: 'var(--accentDim)',
-  border: '1px solid var(--accent)',
-};
+const bannerStyle: Style = noticeCardStyle('var(--accentDim)', 'var(--accent)', 12);
 
 const textStyle: Style = { fontSize: 12, fontWeight: 600, color: 'var(--text)' };
 const versionStyle: Style = { fontFamily: 'var(--mono)', color: 'var(--accent)' };
