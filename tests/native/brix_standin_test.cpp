@@ -35,15 +35,14 @@ class BrixStandinTest : public ::testing::Test {
 
   // Drains the fake main thread until a message of stream `id` satisfies `match`.
   std::optional<Json> wait_for_message(std::uint32_t id, const std::function<bool(const Json&)>& match) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-      host.drain();
+    std::optional<Json> found;
+    host.drain_until([&] {
       for (const auto& m : host.emitted_payloads("brix-sse")) {
-        if (m["id"] == id && match(m)) return m;
+        if (m["id"] == id && match(m)) found = m;
       }
-      std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
+      return found.has_value();
+    });
+    return found;
   }
 
   test_support::StandinProcess standin_;

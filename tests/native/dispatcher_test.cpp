@@ -53,10 +53,7 @@ class DispatcherTest : public ::testing::Test {
   }
   // Runs the main-thread queue until the answer arrives (async commands).
   void wait_for(const std::shared_ptr<Answer>& answer) {
-    for (int i = 0; i < 500 && !answer->done; ++i) {
-      host_.drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    host_.drain_until([&] { return answer->done; }, std::chrono::seconds(5));
   }
 
   FakeHost host_;

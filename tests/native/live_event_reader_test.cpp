@@ -44,15 +44,15 @@ class LiveEventReaderTest : public ::testing::Test {
   // The test thread plays the main thread: runs what the readers posted
   // until `id` has had its final message.
   std::vector<Json> messages_until_closed(std::uint32_t id, std::chrono::milliseconds limit = 10s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      host.drain();
-      for (const auto& m : host.emitted_payloads("brix-sse")) {
-        if (m["id"] == id && m["closed"] == true) return of_stream(id);
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    ADD_FAILURE() << "stream " << id << " did not end";
+    const bool closed = host.drain_until(
+        [&] {
+          for (const auto& m : host.emitted_payloads("brix-sse")) {
+            if (m["id"] == id && m["closed"] == true) return true;
+          }
+          return false;
+        },
+        limit);
+    if (!closed) ADD_FAILURE() << "stream " << id << " did not end";
     return of_stream(id);
   }
 
@@ -236,14 +236,11 @@ TEST_F(LiveEventReaderTest, ReopeningAnIdStopsTheOldReaderWhichStillSendsItsFina
   ASSERT_TRUE(test_support::wait_until([&] { return server.requests().size() == 1; }));
   ASSERT_TRUE(open(3, server.url("/second")).ok());
 
-  const auto until = std::chrono::steady_clock::now() + 10s;
   std::vector<Json> messages;
-  while (std::chrono::steady_clock::now() < until) {
-    host.drain();
+  host.drain_until([&] {
     messages = of_stream(3);
-    if (messages.size() >= 2) break;
-    std::this_thread::sleep_for(10ms);
-  }
+    return messages.size() >= 2;
+  });
   // The first reader's final message and the second reader's event, in either order.
   EXPECT_EQ(messages.size(), 2u);
   EXPECT_NE(std::find(messages.begin(), messages.end(), final_message(3)), messages.end());

@@ -13,6 +13,7 @@
 #include "presence/presence_monitor.h"
 #include "presence/presence_round.h"
 #include "support/fake_host.h"
+#include "support/wait_until.h"
 
 namespace chronodeck::presence {
 namespace {
@@ -69,12 +70,7 @@ std::vector<std::string> first_lines(const FakeHost& host, size_t count) {
 
 // Waits, without running them, until `count` rounds are queued for the main loop.
 bool wait_for_posted(FakeHost& host, size_t count) {
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while (host.posted_count() < count) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test_support::wait_until([&] { return host.posted_count() >= count; }, 10s);
 }
 
 TEST(PresenceMonitor, RoundsReachTheWindowsOnlyThroughTheMainLoopInOrder) {

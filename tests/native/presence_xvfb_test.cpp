@@ -52,25 +52,13 @@ std::optional<std::uint64_t> last_idle(const FakeHost& host) {
   return idle;
 }
 
-// Plays the main loop until `done` holds; false when `limit` passes first.
-bool drain_until(FakeHost& host, const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    host.drain();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-}
-
 TEST_F(PresenceOnXvfb, PointerInputResetsIdleSecs) {
   if (!program_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   FakeHost host;
   PresenceMonitor monitor(host, probe(), 200ms);
   ASSERT_EQ(monitor.start(), std::nullopt);
 
-  ASSERT_TRUE(drain_until(
-      host, [&] { return last_idle(host).value_or(0) >= 2; }, 15s))
+  ASSERT_TRUE(host.drain_until([&] { return last_idle(host).value_or(0) >= 2; }, 15s))
       << "idle-secs never reached 2 on an untouched display";
   const size_t before_input = host.emitted.size();
 
@@ -85,7 +73,7 @@ TEST_F(PresenceOnXvfb, PointerInputResetsIdleSecs) {
     }
     return false;
   };
-  EXPECT_TRUE(drain_until(host, reset_seen, 15s)) << "idle-secs did not drop after pointer input";
+  EXPECT_TRUE(host.drain_until(reset_seen, 15s)) << "idle-secs did not drop after pointer input";
   monitor.stop();
   // No away state without a login manager, so never a return from away either.
   for (const auto& [name, payload] : host.emitted) {

@@ -23,6 +23,7 @@
 
 #include "platform/handoff_message.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 
 namespace chronodeck::platform {
 namespace {
@@ -49,14 +50,13 @@ SingleInstanceOptions options_in(const TempDir& dir, std::chrono::milliseconds t
 // Turns the default GLib main context, as the application's event loop does,
 // until `done` holds or the time is up.
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
+  return test_support::wait_until(
+      [&] {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        return done();
+      },
+      limit);
 }
 
 struct Received {

@@ -13,6 +13,7 @@
 
 #include "platform/event_hub.h"
 #include "platform/host.h"
+#include "support/wait_until.h"
 
 namespace chronodeck::test_support {
 
@@ -104,6 +105,15 @@ class FakeHost final : public platform::Host {
       }
       task();
     }
+  }
+  // Plays the main thread: drains until `done` holds (true) or `limit` passes (false).
+  bool drain_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return wait_until(
+        [&] {
+          drain();
+          return done();
+        },
+        limit);
   }
   size_t posted_count() {
     std::lock_guard<std::mutex> lock(mutex_);
