@@ -30,6 +30,7 @@ const host = vi.hoisted(() => {
         return () => void listeners.get(event)!.delete(handler);
       },
       currentWindow: () => ({ show: record('window show'), hide: record('window hide') }),
+      displaysChangedEvent: 'vx:displays-changed',
     },
   };
 });

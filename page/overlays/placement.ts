@@ -5,10 +5,9 @@
 import type { RefObject } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { overlayReapplyEvent } from '../core/settings';
-import { listen } from '../platform';
+import { displaysChangedEvent, listen } from '../platform';
 
 export const resetPositionsEvent = 'vx:reset-positions';
-export const displaysChangedEvent = 'vx:displays-changed';
 /** The events after which every overlay places itself again. */
 export const placementEvents: readonly string[] = [resetPositionsEvent, overlayReapplyEvent, displaysChangedEvent];
 

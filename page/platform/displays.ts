@@ -2,6 +2,9 @@
 import { invoke } from './ipc';
 import type { Monitor, PhysicalPosition } from './geometry';
 
+/** Sent by the native side when a display is added, removed or changes its geometry. */
+export const displaysChangedEvent = 'vx:displays-changed';
+
 /** The display the current window is on, or null. */
 export function currentMonitor(): Promise<Monitor | null> {
   const label = new URLSearchParams(location.search).get('win') ?? 'strip';

@@ -15,10 +15,10 @@ import {
 } from '../core/settings';
 import { dialogCloseStyle } from '../kit/dialog_styles';
 import { useCenteredOnResize } from '../kit/use_centered';
-import { displaysChangedEvent } from '../overlays/placement';
 import {
   availableMonitors,
   currentWindow,
+  displaysChangedEvent,
   dragRegionMouseDown,
   insideFramework,
   invoke,

@@ -26,6 +26,7 @@ vi.mock('../platform', () => ({
   primaryMonitor: async () => host.monitors[0] ?? null,
   currentWindow: () => ({ onCloseRequested: async () => () => undefined }),
   dragRegionMouseDown: () => undefined,
+  displaysChangedEvent: 'vx:displays-changed',
 }));
 vi.mock('../kit/window_geometry', () => ({ centerOnDisplay: async () => undefined }));
 

@@ -62,6 +62,7 @@ export class FakePlatform {
       fake.deliver(event, payload);
     },
     emitTo: async (): Promise<void> => undefined,
+    displaysChangedEvent: 'vx:displays-changed',
     /** The same calls as one value, as the core takes the host. */
     get pageHost(): PageHost {
       return fake.module;
