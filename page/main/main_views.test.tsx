@@ -196,7 +196,7 @@ describe('RowContextMenu', () => {
 });
 
 describe('HistoryList', () => {
-  const history = Array.from({ length: 20 }, (_, i) => ({
+  const history = Array.from({ length: 30 }, (_, i) => ({
     tno: `T${i + 1}`,
     project: '',
     desc: `Práce ${i + 1}`,
@@ -207,13 +207,23 @@ describe('HistoryList', () => {
     nodeId: i === 0 ? (undefined as unknown as number) : 500 + i,
   }));
 
-  it('shows 7 days, then all 20 after one press; an entry without a node id has no start button', () => {
+  it.each([
+    [20, [7, 20]],
+    [21, [7, 21]],
+    [30, [7, 21, 30]],
+  ])('%i days show 7, then 14 more per press until all are shown: %j', (days, shown) => {
+    show(<HistoryList s={state({ history: history.slice(0, days) })} />);
+    for (const [press, count] of shown.entries()) {
+      if (press > 0) click('[data-history-more]');
+      expect($$('[data-history-day]').length).toBe(count);
+      expect($('[data-history-more]')?.textContent ?? null).toBe(count < days ? 'Zobrazit více · další měsíc' : null);
+    }
+  });
+
+  it('an entry without a node id has no start button', () => {
     show(<HistoryList s={state({ history })} />);
-    expect($$('[data-history-day]').length).toBe(7);
     expect($('[data-history-entry="T1"] [data-kit="solo-split"]')).toBeNull();
-    click('[data-history-more]');
-    expect($$('[data-history-day]').length).toBe(20);
-    expect($('[data-history-more]')).toBeNull();
+    expect($('[data-history-entry="T2"] [data-kit="solo-split"]')).not.toBeNull();
   });
 
   it('starts a task alone from the history and shows a failed start in the error banner', async () => {
@@ -258,6 +268,20 @@ describe('resolution cards', () => {
     const apply = $('[data-apply]') as HTMLButtonElement;
     expect([apply.disabled, apply.title]).toEqual([true, 'Nejdřív aktivuj požadavek, do kterého se má čas přidat']);
     expect($('[data-badge]')).toBeNull();
+  });
+
+  const noActiveRow = 'Nejdřív aktivuj požadavek, do kterého se má čas přidat';
+  it.each([
+    [0, true, true, ''],
+    [0, false, true, noActiveRow],
+    [60, false, true, noActiveRow],
+    [60, true, false, ''],
+  ])('the pause card of %i s, an active row %s: "Přidat" disabled %s, title %j', (pause, canAdd, disabled, title) => {
+    show(<PauseCard pause={pause} live={false} canAdd={canAdd} dayCount={1} onEdit={() => undefined} />);
+    const apply = $('[data-apply]') as HTMLButtonElement;
+    expect([apply.disabled, apply.style.opacity, apply.title]).toEqual([disabled, disabled ? '0.5' : '1', title]);
+    click('[data-apply]');
+    expect(actions()).toEqual(disabled ? [] : [{ name: 'applyPause', args: { amount: 60 } }]);
   });
 
   it('the snooze card counts down and offers the snooze lengths', () => {
@@ -323,15 +347,33 @@ describe('MainWindow', () => {
     await settle();
   }
 
+  const signedOutBanner = [
+    'signed-out',
+    'Nejsi přihlášený do brixu',
+    'Stopky jsou v brixu – Chronodeck je ukazuje a ovládá. Přihlášení otevře prohlížeč.',
+    'Přihlásit se',
+  ];
+  const offlineBanner = [
+    'offline',
+    'brix je nedostupný',
+    'Stopky běží v brixu dál; zobrazený čas se srovná po připojení. Zkouším to znovu.',
+    'Zkusit hned',
+  ];
   it.each([
-    ['signed out', state({ connection: 'signedOut' }), ['signed-out'], 'Nejsi přihlášený do brixu'],
-    ['offline', state({ connection: 'offline' }), ['offline'], 'brix je nedostupný'],
-    ['offline with an error', state({ connection: 'offline', error: 'Položka už ve stopkách není.' }), ['offline', 'error'], 'Položka už ve stopkách není.'],
-    ['online', state(), [], null],
-  ])('banners while %s', async (_name, s, banners, text) => {
+    ['signed out', state({ connection: 'signedOut' }), [signedOutBanner]],
+    ['offline', state({ connection: 'offline' }), [offlineBanner]],
+    [
+      'offline with an error',
+      state({ connection: 'offline', error: 'Položka už ve stopkách není.' }),
+      [offlineBanner, ['error', 'Položka už ve stopkách není.', 'Zavřít']],
+    ],
+    ['online', state(), []],
+  ])('banners while %s', async (_name, s, banners) => {
     await mount(s);
-    expect($$('[data-banner]').map((b) => b.dataset.banner)).toEqual(banners);
-    if (text) expect(root.textContent).toContain(text);
+    // Each banner's kind, then the text of each of its innermost elements.
+    const leaves = (banner: HTMLElement) =>
+      [...banner.querySelectorAll('*')].filter((e) => e.childElementCount === 0).map((e) => e.textContent);
+    expect($$('[data-banner]').map((b) => [b.dataset.banner, ...leaves(b)])).toEqual(banners);
   });
 
   it('counts the rows in the header and titles the window with the version and the user', async () => {
