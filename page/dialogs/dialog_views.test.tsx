@@ -29,6 +29,7 @@ import { viewStore } from '../core/store';
 import type { TimerSnapshot } from '../core/timer_types';
 import { requestRow } from '../core/testing/request_row';
 import { initialViewState, type RequestRow, type ViewState } from '../core/view_state';
+import { AddDialog } from './AddDialog';
 import { DayCalendar } from './DayCalendar';
 import { FinishDialog } from './FinishDialog';
 import { SendDialog } from './SendDialog';
@@ -195,18 +196,35 @@ describe('SendDialog', () => {
 });
 
 describe('FinishDialog', () => {
-  it('with the amount at zero, "Zahodit" removes the request without a submission', async () => {
+  it.each([
+    ['at zero, "Zahodit" removes the request without a submission', 0, 'Zahodit', [], ['action removeByTno {"tno":"T4"}']],
+    [
+      'at 1 s, "Odeslat a ukončit" sends that second and finishes',
+      1,
+      'Odeslat a ukončit',
+      [[{ itemId: 4, seconds: 1, finish: true }]],
+      ['vx:flush-edits', 'action applyTimer {"timer":"…"}', 'vx:submit-end'],
+    ],
+  ])('with the amount %s', async (_name, amount, label, entries, sent) => {
     setRows(requestRow('4', 900));
     const onClose = vi.fn();
     show(<FinishDialog id="4" onClose={onClose} onCal={() => undefined} bare />);
-    click('[data-action=zero]');
-    expect($('[data-action=send]')).toBeNull();
-    expect($('[data-action=main]')!.textContent).toBe('Zahodit');
+    slide('[data-part=slider]', amount);
+    expect($('[data-action=send]') !== null).toBe(amount > 0);
+    expect($('[data-action=main]')!.textContent).toBe(label);
     click('[data-action=main]');
     await settle();
-    expect(fake.callsOf('http_request')).toEqual([]);
-    expect(traffic()).toEqual(['action removeByTno {"tno":"T4"}']);
+    expect(submitted().map((b) => b.entries)).toEqual(entries);
+    expect(traffic()).toEqual(sent);
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('"Vynulovat" sets the amount to zero', () => {
+    setRows(requestRow('4', 900));
+    show(<FinishDialog id="4" onClose={() => undefined} onCal={() => undefined} bare />);
+    click('[data-action=zero]');
+    expect($('[data-part=amount]')!.textContent).toBe('0:00');
+    expect($('[data-action=main]')!.textContent).toBe('Zahodit');
   });
 
   it('keeps its names when the request leaves the timer; "Zahodit" then only closes', async () => {
@@ -226,6 +244,24 @@ describe('FinishDialog', () => {
     setRows(requestRow('4', 900));
     show(<FinishDialog id="5" onClose={() => undefined} onCal={() => undefined} bare />);
     expect(root.innerHTML).toBe('');
+  });
+});
+
+describe('AddDialog', () => {
+  it.each([
+    [404, 'Tenhle brix plán a helpdesk Chronodecku ještě nenabízí – „Znám číslo" funguje.'],
+    [500, 'Plán a helpdesk se z brixu nepodařilo načíst.'],
+  ])('an overview answered %i shows its text, and the panes their empty texts', async (status, text) => {
+    fake.on('http_request', () => ({ status, body: JSON.stringify({ type: 'about:blank', title: 'x', status }) }));
+    setRows();
+    show(<AddDialog onClose={() => undefined} bare />);
+    await settle();
+    expect(fake.callsOf('http_request').map((c) => `${String(c.args.method)} ${String(c.args.url)}`)).toEqual([
+      expect.stringMatching(/^GET .*\/api\/ext\/v1\/me\/work$/),
+    ]);
+    expect($('[data-part=error]')!.textContent).toBe(text);
+    expect($('[data-pane=plan]')!.textContent).toContain('Žádné naplánované úkoly');
+    expect($('[data-pane=helpdesk]')!.textContent).toContain('Vše aktivováno');
   });
 });
 
