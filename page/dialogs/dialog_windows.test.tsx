@@ -120,7 +120,10 @@ describe('FinishWindow', () => {
 });
 
 describe('SendWindow', () => {
-  it('Escape with the calendar open hides the window; the next opening shows a fresh send dialog', async () => {
+  it.each([
+    ['after Escape with the calendar open', true, ['show_send', 'show_send', 'hide_send', 'show_send']],
+    ['while the window is still open with the calendar', false, ['show_send', 'show_send', 'show_send']],
+  ])('an opening %s shows a fresh send dialog', async (_name, closeFirst, shown) => {
     act(() => render(<SendWindow />, root));
     await settle();
     await deliver('open-send');
@@ -129,12 +132,12 @@ describe('SendWindow', () => {
     act(() => void ($('[data-row="1"] [data-part=days]') as HTMLButtonElement).click());
     await centred();
     expect($('[data-dialog=calendar]')).not.toBeNull();
-    await escape();
+    if (closeFirst) await escape();
     await deliver('open-send');
     await centred();
     expect($('[data-dialog=calendar]')).toBeNull();
     expect(($('[data-row="1"] [data-part=include]') as HTMLInputElement).checked).toBe(true);
-    expect(commands()).toEqual(['show_send', 'show_send', 'hide_send', 'show_send']);
+    expect(commands()).toEqual(shown);
   });
 });
 
@@ -147,5 +150,20 @@ describe('AddWindow', () => {
     await escape();
     expect(auth.cancel).toHaveBeenCalledTimes(1);
     expect(commands()).toEqual(['show_add', 'hide_add']);
+  });
+
+  it('an opening while it is open mounts a fresh dialog', async () => {
+    act(() => render(<AddWindow />, root));
+    await settle();
+    await deliver('open-add');
+    const search = () => $('[data-part=search]') as HTMLInputElement;
+    act(() => {
+      search().value = 'abc';
+      search().dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    expect(search().value).toBe('abc');
+    await deliver('open-add');
+    expect(search().value).toBe('');
+    expect(commands()).toEqual(['show_add', 'show_add']);
   });
 });
