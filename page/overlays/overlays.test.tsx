@@ -199,13 +199,17 @@ describe('panel', () => {
     host.log.length = 0;
   }
 
-  it.each<[string, number[], string[], string[], string]>([
-    ['three rows of 30, 30 and 40 s', [30, 30, 40], ['0%:30%', '30%:30%', '60%:40%'], ['30%', '30%', '40%'], '1:40'],
-    ['a row of 0 s with nothing unlogged', [0], ['0%:0%'], ['0%'], '0:00'],
+  // Segments as left:width:opacity; a paused row's segment and dot are faded.
+  it.each<[string, Array<[number, RequestRow['status']]>, string[], string[], string]>([
+    ['three rows of 30, 30 and 40 s', [[30, 'active'], [30, 'active'], [40, 'active']], ['0%:30%:1', '30%:30%:1', '60%:40%:1'], ['30%', '30%', '40%'], '1:40'],
+    ['a paused row of 70 s after an active one of 30 s', [[30, 'active'], [70, 'paused']], ['0%:30%:1', '30%:70%:0.4'], ['30%', '70%'], '1:40'],
+    ['a row of 0 s with nothing unlogged', [[0, 'active']], ['0%:0%:1'], ['0%'], '0:00'],
     ['no rows', [], [], [], '0:00'],
-  ])('share bar and shares: %s', (_name, held, segments, shares, total) => {
-    mountPanel({ requests: held.map((h, i) => row(String(i), 'active', h)) });
-    expect([...root.querySelectorAll<HTMLElement>('[data-segment]')].map((s) => `${s.style.left}:${s.style.width}`)).toEqual(segments);
+  ])('share bar and shares: %s', (_name, rows, segments, shares, total) => {
+    mountPanel({ requests: rows.map(([held, status], i) => row(String(i), status, held)) });
+    const styles = (selector: string) => [...root.querySelectorAll<HTMLElement>(selector)].map((e) => e.style);
+    expect(styles('[data-segment]').map((s) => `${s.left}:${s.width}:${s.opacity}`)).toEqual(segments);
+    expect(styles('[data-panel-row] [data-dot]').map((s) => s.opacity)).toEqual(segments.map((s) => s.split(':')[2]));
     expect(texts('[data-row-share]')).toEqual(shares);
     expect(q('[data-panel="total"]')!.textContent).toBe(total);
   });
@@ -279,11 +283,15 @@ describe('panel', () => {
     expect(host.log).toEqual(['hide_panel']);
 
     host.log.length = 0;
-    act(() => q('[data-panel="pin"]')!.click());
-    expect(q('[data-panel="pin"]')!.title).toBe('Odepnout — panel se zase skryje po odjetí myší');
+    const pin = () => q('[data-panel="pin"]')!;
+    const unpinnedTitle = 'Přišpendlit — panel zůstane otevřený';
+    expect(pin().title).toBe(unpinnedTitle);
+    act(() => pin().click());
+    expect(pin().title).toBe('Odepnout — panel se zase skryje po odjetí myší');
     leave();
     await vi.advanceTimersByTimeAsync(1_000);
-    act(() => q('[data-panel="pin"]')!.click());
+    act(() => pin().click());
+    expect(pin().title).toBe(unpinnedTitle);
     await vi.advanceTimersByTimeAsync(1_000);
     expect(host.log).toEqual([]);
     leave();
