@@ -220,20 +220,32 @@ describe('coverWorkArea', () => {
 });
 
 describe('startTopmostReassert', () => {
-  it('re-asserts every ten seconds, in order, skipping a missing window and a failing one', async () => {
+  const offOn = (label: string) => [`${label} top false`, `${label} top true`];
+  it.each<[string, (d: FakeDesk) => void, string[]]>([
+    ['all four', () => undefined, ['strip', 'hotspot', 'panel', 'alert'].flatMap(offOn)],
+    [
+      'skipping a missing window and a failing one',
+      (d) => {
+        d.windows.delete('panel');
+        d.win('hotspot').failTopmost = true;
+      },
+      ['strip', 'alert'].flatMap(offOn),
+    ],
+  ])('re-asserts every ten seconds, strip, hotspot, panel, alert one after another: %s', async (_name, arrange, pass) => {
     vi.useFakeTimers();
-    desk.windows.delete('panel');
-    desk.win('hotspot').failTopmost = true;
+    // Created in another order than they are re-asserted.
+    desk = new FakeDesk(['alert', 'main', 'panel', 'hotspot', 'strip']);
+    arrange(desk);
     const stop = createGeometry(desk.deps()).startTopmostReassert();
     await vi.advanceTimersByTimeAsync(9_999);
     expect(desk.log).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
-    expect(desk.log).toEqual(['strip top false', 'strip top true', 'alert top false', 'alert top true']);
+    expect(desk.log).toEqual(pass);
     await vi.advanceTimersByTimeAsync(10_000);
-    expect(desk.log).toHaveLength(8);
+    expect(desk.log).toEqual([...pass, ...pass]);
     stop();
     await vi.advanceTimersByTimeAsync(30_000);
-    expect(desk.log).toHaveLength(8);
+    expect(desk.log).toHaveLength(pass.length * 2);
   });
 });
 
