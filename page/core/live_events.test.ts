@@ -223,6 +223,62 @@ describe('re-authentication', () => {
   });
 });
 
+describe('a re-authentication waiting for its turn', () => {
+  /** Stream 2 up after a served `reconnect`, then a `reauth` that must wait its back-off turn (500 ms at this jitter). */
+  async function deferredReauth(): Promise<LiveEventClient> {
+    random = 0;
+    const client = await start();
+    refreshTokens = ['tok-2'];
+    message({ event: 'ready' });
+    message({ event: 'reconnect' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(opens()).toHaveLength(2);
+    message({ event: 'ready' });
+    message({ event: 'reauth' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(refreshCount).toBe(0);
+    return client;
+  }
+
+  it.each([
+    ['ends', { error: null }],
+    ['fails', { error: 'read timed out' }],
+    ['is refused with 401', { status: 401 }],
+  ])('survives a stream that then %s: the next stream opens with a new token at the turn already set', async (_n, end) => {
+    await deferredReauth();
+    await endStream(end);
+    expect(reports.at(-1)).toBe('offline');
+    await vi.advanceTimersByTimeAsync(499);
+    expect(opens()).toHaveLength(2);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(refreshCount).toBe(1);
+    expect(opens()).toHaveLength(3);
+    expect(opens()[2].args).toMatchObject({ headers: { Authorization: 'Bearer tok-2' } });
+    message({ event: 'ready' });
+    expect(reports.at(-1)).toBe('online');
+  });
+
+  it('is what a retry asked for meanwhile does, and what the retry button does', async () => {
+    const client = await deferredReauth();
+    message({ event: 'reconnect' });
+    await vi.advanceTimersByTimeAsync(2_000);
+    expect(refreshCount).toBe(1);
+    expect(opens().slice(2).map((o) => (o.args.headers as Record<string, string>).Authorization)).toEqual(['Bearer tok-2']);
+
+    refreshTokens = ['tok-3'];
+    message({ event: 'ready' });
+    message({ event: 'reauth' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(refreshCount).toBe(1);
+    client.reconnect();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(refreshCount).toBe(2);
+    expect(opens().at(-1)!.args).toMatchObject({ headers: { Authorization: 'Bearer tok-3' } });
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(refreshCount).toBe(2);
+  });
+});
+
 describe('a server that asks again on every stream', () => {
   it.each(['reconnect', 'reauth'])('"%s" right after every ready opens a few streams in 30 s, not thousands', async (event) => {
     await start();

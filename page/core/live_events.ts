@@ -103,6 +103,9 @@ export async function startLiveEvents(
   let currentId = 0;
   let retryCount = 0;
   let retryTimer: unknown = null;
+  // What the pending retry will run; a re-authentication waiting there must
+  // not turn into a plain opening, which would only meet the refused token again.
+  let retryAction: (() => Promise<void>) | null = null;
   let stopped = false;
   // The server may ask for a new stream or a new token once at once; asked
   // again before a stream has settled, it waits for the back-off, so a server
@@ -122,7 +125,10 @@ export async function startLiveEvents(
   function cancelRetry(): void {
     if (retryTimer !== null) deps.clearTimeout(retryTimer);
     retryTimer = null;
+    retryAction = null;
   }
+
+  const reauthWaiting = (): boolean => retryAction === reauthenticate;
 
   function closeCurrent(): void {
     if (currentId > 0) void host.invoke('sse_close', { id: currentId }).catch(() => undefined);
@@ -130,12 +136,15 @@ export async function startLiveEvents(
 
   function scheduleRetry(then: () => Promise<void> = open): void {
     if (stopped) return;
+    const action = reauthWaiting() ? reauthenticate : then;
     cancelRetry();
     const delay = retryDelayMs(retryCount);
     retryCount += 1;
+    retryAction = action;
     retryTimer = deps.setTimeout(() => {
       retryTimer = null;
-      void then();
+      retryAction = null;
+      void action();
     }, delay / 2 + deps.random() * (delay / 2));
   }
 
@@ -173,6 +182,7 @@ export async function startLiveEvents(
   }
 
   async function reauthenticate(): Promise<void> {
+    cancelRetry();
     const id = currentId;
     let token: string | null | undefined;
     try {
@@ -241,7 +251,7 @@ export async function startLiveEvents(
     const data = typeof message.data === 'string' ? message.data : null;
     if (message.closed === true) {
       handlers.onDeviceAttached(false);
-      if (message.status === 401) {
+      if (message.status === 401 && !reauthWaiting()) {
         serverAsked(reauthenticate, true);
         return;
       }
@@ -250,7 +260,8 @@ export async function startLiveEvents(
         logInfo('Spojení s brixem skončilo:', message.status ?? message.error);
       }
       handlers.onConnection('offline');
-      scheduleRetry();
+      // A re-authentication already waiting opens the next stream at its turn.
+      if (!reauthWaiting()) scheduleRetry();
       return;
     }
     switch (message.event) {
@@ -288,9 +299,10 @@ export async function startLiveEvents(
 
   return {
     reconnect(): void {
+      const reauth = reauthWaiting();
       retryCount = 0;
       askedSinceSettled = false;
-      void open();
+      void (reauth ? reauthenticate() : open());
     },
     stop(): void {
       stopped = true;

@@ -12,6 +12,8 @@ export interface Standin {
   expireTokens(token?: string, options?: { reauth?: boolean }): unknown;
   rotateRefreshTokens(rotate?: boolean): unknown;
   fail(rule: object): number;
+  pushEvent(name: string, data?: unknown): number;
+  closeStreams(): number;
   setUser(user: object): unknown;
   setClockOffset(offsetMs: number): unknown;
   reset(options?: { tokens?: boolean }): unknown;
@@ -63,4 +65,62 @@ export function bridgeToStandin(keyring: Map<string, string>): void {
   fake.on('secret_get', (a) => keyring.get(a.key as string) ?? null);
   fake.on('secret_set', (a) => void keyring.set(a.key as string, a.value as string));
   fake.on('secret_delete', (a) => void keyring.delete(a.key as string));
+}
+
+/**
+ * The native live-event reader played by fetch: `sse_open` reads the stream
+ * and delivers its events, then one final message, as "brix-sse"; `sse_close`
+ * stops it quietly.
+ */
+export function eventStreamsToStandin(): void {
+  const reading = new Map<number, AbortController>();
+  fake.on('sse_open', (a) => {
+    const { id, url, headers } = a as { id: number; url: string; headers: Record<string, string> };
+    reading.get(id)?.abort();
+    const controller = new AbortController();
+    reading.set(id, controller);
+    void readEventStream(id, url, headers, controller.signal);
+    return null;
+  });
+  fake.on('sse_close', (a) => {
+    reading.get(a.id as number)?.abort();
+    reading.delete(a.id as number);
+    return null;
+  });
+}
+
+async function readEventStream(id: number, url: string, headers: Record<string, string>, signal: AbortSignal): Promise<void> {
+  const deliver = (fields: Record<string, unknown>): void =>
+    fake.deliver('brix-sse', { id, event: null, data: null, closed: false, status: null, error: null, ...fields });
+  try {
+    const answer = await fetch(url, { headers: { Accept: 'text/event-stream', ...headers }, signal });
+    if (answer.status >= 400) {
+      deliver({ closed: true, status: answer.status, data: await answer.text() });
+      return;
+    }
+    const decoder = new TextDecoder();
+    let buffered = '';
+    let name: string | null = null;
+    let data: string[] = [];
+    const reader = answer.body!.getReader();
+    for (let read = await reader.read(); !read.done; read = await reader.read()) {
+      buffered += decoder.decode(read.value, { stream: true });
+      for (let lf = buffered.indexOf('\n'); lf >= 0; lf = buffered.indexOf('\n')) {
+        const line = buffered.slice(0, lf).replace(/\r$/, '');
+        buffered = buffered.slice(lf + 1);
+        if (line === '') {
+          if (data.length > 0) deliver({ event: name ?? 'message', data: data.join('\n') });
+          name = null;
+          data = [];
+        } else if (line.startsWith('event:')) {
+          name = line.slice(6).trimStart();
+        } else if (line.startsWith('data:')) {
+          data.push(line.slice(5).replace(/^ /, ''));
+        }
+      }
+    }
+    deliver({ closed: true });
+  } catch (error) {
+    deliver({ closed: true, error: signal.aborted ? null : String(error) });
+  }
 }
