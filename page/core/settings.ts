@@ -8,7 +8,7 @@ import { pageStorage } from './page_storage';
 import { createSettingsStore } from './settings_store';
 
 export { shownFieldTexts } from './settings_schema';
-export type { Anchor, FieldName, FieldPref, FieldTexts, Settings, StripTimeScope, Theme } from './settings_schema';
+export type { Anchor, FieldName, FieldPref, FieldTexts, NumberSetting, Settings, StripTimeScope, Theme } from './settings_schema';
 export { overlayReapplyEvent } from './settings_store';
 
 const store = createSettingsStore({

@@ -117,6 +117,15 @@ describe('parseStoredSettings', () => {
     expect(parseStoredSettings(JSON.stringify(stored))).toEqual(defaultSettings());
   });
 
+  it.each<[string, Record<string, unknown>, Partial<Settings>]>([
+    ['an idle threshold of 0 minutes', { idleThresholdMin: 0 }, { idleThresholdMin: 1 }],
+    ['an idle threshold of 1e308 minutes', { idleThresholdMin: 1e308 }, { idleThresholdMin: 240 }],
+    ['delays of 1e15 ms', { hotspotShowDelayMs: 1e15, panelHideDelayMs: 1e15 }, { hotspotShowDelayMs: 3_000, panelHideDelayMs: 10_000 }],
+    ['values inside the ranges', { idleThresholdMin: 240, hotspotShowDelayMs: 0, panelHideDelayMs: 10_000 }, {}],
+  ])('brings %s into the range the settings window writes', (_label, stored, brought) => {
+    expect(parseStoredSettings(JSON.stringify(stored))).toEqual({ ...defaultSettings(), ...stored, ...brought });
+  });
+
   it('checks field by field: one bad value leaves the good ones in place', () => {
     const s = parseStoredSettings(
       JSON.stringify({

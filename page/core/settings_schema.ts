@@ -101,6 +101,24 @@ function validAnchors(value: unknown): Record<string, Anchor> {
 
 const isNonNegativeNumber = (v: unknown): boolean => typeof v === 'number' && Number.isFinite(v) && v >= 0;
 
+export type NumberSetting = 'idleThresholdMin' | 'hotspotShowDelayMs' | 'panelHideDelayMs';
+
+/**
+ * What the settings window lets the user write for each number setting. A
+ * value read from storage or from another window is brought into the same
+ * range, so an idle threshold of 0 or a delay of ages never takes effect.
+ */
+export const numberSettingRanges: Readonly<Record<NumberSetting, { min: number; max: number }>> = {
+  idleThresholdMin: { min: 1, max: 240 },
+  hotspotShowDelayMs: { min: 0, max: 3_000 },
+  panelHideDelayMs: { min: 0, max: 10_000 },
+};
+
+export function clampNumberSetting(key: NumberSetting, value: number): number {
+  const { min, max } = numberSettingRanges[key];
+  return Math.min(max, Math.max(min, value));
+}
+
 // Scalar fields and what a usable value looks like.
 const scalarChecks: { [K in keyof Settings]?: (v: unknown) => boolean } = {
   preferredDisplay: (v) => v === null || typeof v === 'string',
@@ -122,6 +140,9 @@ export function coerceSettings(raw: Fields, fallback: Settings): Settings {
   const out: Fields = { ...fallback, ...raw };
   for (const [key, check] of Object.entries(scalarChecks)) {
     if (!check!(out[key])) out[key] = fallback[key as keyof Settings];
+  }
+  for (const key of Object.keys(numberSettingRanges) as NumberSetting[]) {
+    out[key] = clampNumberSetting(key, out[key] as number);
   }
   out.anchorByDisplay = validAnchors(out.anchorByDisplay);
   out.stripFields = 'stripFields' in raw ? normaliseFieldList(raw.stripFields) : normaliseFieldList(fallback.stripFields);

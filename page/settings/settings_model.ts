@@ -1,7 +1,9 @@
 // What the settings window computes: labels, the number fields' reading of
 // typed text, and the edits of the field lists. Pure.
 import { roundHalfUp } from '../core/duration';
-import type { FieldName, FieldPref } from '../core/settings';
+import type { FieldName, FieldPref, NumberSetting } from '../core/settings';
+// The schema itself, not the window's settings store: this module stays pure.
+import { clampNumberSetting, numberSettingRanges } from '../core/settings_schema';
 import type { Monitor } from '../platform';
 
 export const fieldLabels: Record<FieldName, string> = {
@@ -17,7 +19,7 @@ export function displayLabel(display: Monitor, position: number, primaryName: st
   return `Displej ${position + 1} · ${display.size.width}×${display.size.height}${primary ? ' · hlavní' : ''}`;
 }
 
-export type NumberSetting = 'idleThresholdMin' | 'hotspotShowDelayMs' | 'panelHideDelayMs';
+export type { NumberSetting } from '../core/settings';
 
 export interface NumberField {
   key: NumberSetting;
@@ -29,16 +31,16 @@ export interface NumberField {
 }
 
 export const numberFields: Record<NumberSetting, NumberField> = {
-  idleThresholdMin: { key: 'idleThresholdMin', min: 1, max: 240, step: 1, fallback: 1, unit: 'min' },
-  hotspotShowDelayMs: { key: 'hotspotShowDelayMs', min: 0, max: 3000, step: 50, fallback: 0, unit: 'ms' },
-  panelHideDelayMs: { key: 'panelHideDelayMs', min: 0, max: 10000, step: 100, fallback: 0, unit: 'ms' },
+  idleThresholdMin: { key: 'idleThresholdMin', ...numberSettingRanges.idleThresholdMin, step: 1, fallback: 1, unit: 'min' },
+  hotspotShowDelayMs: { key: 'hotspotShowDelayMs', ...numberSettingRanges.hotspotShowDelayMs, step: 50, fallback: 0, unit: 'ms' },
+  panelHideDelayMs: { key: 'panelHideDelayMs', ...numberSettingRanges.panelHideDelayMs, step: 100, fallback: 0, unit: 'ms' },
 };
 
 /** The value a typed text writes: zero or no number gives the fallback; rounded halves up, then clamped. */
 export function numberFieldValue(text: string, field: NumberField): number {
   const n = Number(text);
   const read = n === 0 || !Number.isFinite(n) ? field.fallback : roundHalfUp(n);
-  return Math.min(field.max, Math.max(field.min, read));
+  return clampNumberSetting(field.key, read);
 }
 
 /** A copy with the entry at `index` swapped with its neighbour; the same list when that leaves the ends. */
