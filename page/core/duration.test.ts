@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDuration, formatHoursMinutes } from './duration';
+import { formatDuration, formatHoursMinutes, maxShownSeconds } from './duration';
 
 describe('formatDuration', () => {
   it.each([
@@ -14,8 +14,12 @@ describe('formatDuration', () => {
     [36_000, '10:00:00'],
     [360_000, '100:00:00'],
     [Number.NaN, '0:00'],
-    [Number.POSITIVE_INFINITY, '0:00'],
     [Number.NEGATIVE_INFINITY, '0:00'],
+    // Past any amount a timer can hold: bounded, never exponent notation.
+    [maxShownSeconds, '99999:59:59'],
+    [maxShownSeconds + 1, '99999:59:59'],
+    [1e308, '99999:59:59'],
+    [Number.POSITIVE_INFINITY, '99999:59:59'],
   ])('%s s -> %s', (seconds, text) => {
     expect(formatDuration(seconds)).toBe(text);
   });
@@ -35,7 +39,8 @@ describe('formatHoursMinutes', () => {
     [5_400, '1h 30m'],
     [7_200, '2h'],
     [Number.NaN, '—'],
-    [Number.POSITIVE_INFINITY, '—'],
+    [1e308, '100000h'],
+    [Number.POSITIVE_INFINITY, '100000h'],
   ])('%s s -> %s', (seconds, text) => {
     expect(formatHoursMinutes(seconds)).toBe(text);
   });

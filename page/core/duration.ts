@@ -9,9 +9,17 @@ export function roundHalfUp(x: number): number {
   return Math.floor(x + 0.5);
 }
 
-// Display must never show "NaN": a non-finite amount is shown as nothing.
+/**
+ * The longest duration written out (99,999 hours less a second, over eleven
+ * years). A server number past it means nothing as a duration; writing it out
+ * whole would give exponent notation, so it shows as this bound.
+ */
+export const maxShownSeconds = 100_000 * secondsPerHour - 1;
+
+// Display must never show "NaN": NaN and negative amounts show as nothing.
 function wholeNonNegative(seconds: number): number {
-  return Number.isFinite(seconds) ? Math.max(0, roundHalfUp(seconds)) : 0;
+  if (Number.isNaN(seconds)) return 0;
+  return Math.min(maxShownSeconds, Math.max(0, roundHalfUp(seconds)));
 }
 
 function pad2(n: number): string {
@@ -20,7 +28,7 @@ function pad2(n: number): string {
 
 /**
  * "h:mm:ss" from one hour up, "m:ss" below (minutes unpadded).
- * Negative and non-finite input shows as "0:00".
+ * Negative and NaN input shows as "0:00"; more than `maxShownSeconds` as that bound.
  */
 export function formatDuration(seconds: number): string {
   const s = wholeNonNegative(seconds);
@@ -32,7 +40,7 @@ export function formatDuration(seconds: number): string {
 
 /**
  * Compact hours and minutes ("1h 30m", "2h", "45m"), "<1m" for a few seconds,
- * and an em dash for nothing (zero, negative or non-finite input).
+ * and an em dash for nothing (zero, negative or NaN input); bounded like `formatDuration`.
  */
 export function formatHoursMinutes(seconds: number): string {
   const s = wholeNonNegative(seconds);

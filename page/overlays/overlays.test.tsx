@@ -214,6 +214,14 @@ describe('panel', () => {
     expect(q('[data-panel="total"]')!.textContent).toBe(total);
   });
 
+  it('a held time past any real amount shows bounded; the row and the other rows keep their texts', () => {
+    mountPanel({ requests: [row('1', 'active', 1e308), row('2', 'active', 95)] });
+    expect(texts('[data-row-held]')).toEqual(['99999:59:59', '1:35']);
+    expect(q('[data-panel="total"]')!.textContent).toBe('99999:59:59');
+    expect(q('[data-panel="active"]')!.textContent).toBe('(99999:59:59)');
+    expect(q('[data-panel-row="1"] [data-row-texts]')!.textContent).toContain('Req 1');
+  });
+
   it.each<[string, Partial<ViewState>, string, boolean, string, boolean]>([
     ['running', { requests: [row('1', 'active', 5)] }, 'Loguje se', false, 'Pauza', false],
     ['paused', { paused: true, requests: [row('1', 'active', 5)] }, 'Pozastaveno', false, 'Pokračovat', true],
