@@ -19,6 +19,7 @@ let reports: string[];
 let timers: unknown[];
 let attached: boolean[];
 let workLogChanges: number;
+let tooLarge: number;
 /** The jitter source: where in its window each back-off lands. */
 let random: number;
 
@@ -33,6 +34,7 @@ function setUp(): void {
   timers = [];
   attached = [];
   workLogChanges = 0;
+  tooLarge = 0;
   random = 0.5;
 }
 
@@ -64,6 +66,7 @@ async function start(tokens: Array<string | null> = ['tok-1'], deviceId = 'dev 1
     onWorkLogsChanged: () => (workLogChanges += 1),
     onConnection: (s) => reports.push(s),
     onDeviceAttached: (a) => attached.push(a),
+    onEventTooLarge: () => (tooLarge += 1),
   }, liveDeps());
   await vi.advanceTimersByTimeAsync(0);
   return client;
@@ -351,6 +354,38 @@ describe('messages', () => {
     await start();
     await endStream({ status: 503 });
     expect(vi.mocked(console.info).mock.calls).toContainEqual(['Spojení s brixem skončilo:', 503]);
+  });
+});
+
+describe('a stream that ends on an event too large to read', () => {
+  const tooLong = 'event stream line longer than 1048576 bytes';
+
+  it.each([
+    [tooLong, 1],
+    ['event stream event longer than 10485760 bytes', 1],
+    ['event stream read timed out: no data for 60000 ms', 0],
+    ['stream did not contain valid UTF-8', 0],
+    [null, 0],
+  ])('ending with %j asks for the timer %i time(s)', async (error, asked) => {
+    await start();
+    await endStream({ error });
+    expect(tooLarge).toBe(asked);
+    expect(reports).toEqual(['offline']);
+  });
+
+  it('every time again, each at its back-off turn and shown offline in between', async () => {
+    random = 0;
+    await start();
+    for (const [n, wait] of [500, 1000, 2000, 4000].entries()) {
+      message({ event: 'ready' });
+      await endStream({ error: tooLong });
+      expect(reports.slice(-2)).toEqual(['online', 'offline']);
+      expect(tooLarge).toBe(n + 1);
+      await vi.advanceTimersByTimeAsync(wait - 1);
+      expect(opens()).toHaveLength(n + 1);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(opens()).toHaveLength(n + 2);
+    }
   });
 });
 

@@ -16,6 +16,11 @@ export interface LiveEventHandlers {
   onWorkLogsChanged(): void;
   onConnection(state: LiveConnectionState): void;
   onDeviceAttached(attached: boolean): void;
+  /**
+   * The stream ended on an event too large to read, most likely a timer
+   * snapshot: it never arrives this way, so the timer must be fetched.
+   */
+  onEventTooLarge?(): void;
 }
 
 export interface LiveEventClient {
@@ -65,6 +70,16 @@ export const settledStreamMs = 10_000;
 
 export function liveEventsUrl(deviceId: string): string {
   return `${baseUrl}/api/ext/v1/events?topics=timer,worklogs&device=${encodeURIComponent(deviceId)}`;
+}
+
+/**
+ * The native reader's error texts for a line or an event past its bounds
+ * ("event stream line longer than 1048576 bytes"): the stream cannot carry it.
+ */
+const tooLargeEventError = /^event stream (?:line|event) longer than \d+ bytes$/;
+
+export function endedOnTooLargeEvent(error: unknown): boolean {
+  return typeof error === 'string' && tooLargeEventError.test(error);
 }
 
 /** Back-off before the next opening after `retryCount` failures: the full window, before jitter. */
@@ -260,6 +275,7 @@ export async function startLiveEvents(
         logInfo('Spojení s brixem skončilo:', message.status ?? message.error);
       }
       handlers.onConnection('offline');
+      if (endedOnTooLargeEvent(message.error)) handlers.onEventTooLarge?.();
       // A re-authentication already waiting opens the next stream at its turn.
       if (!reauthWaiting()) scheduleRetry();
       return;

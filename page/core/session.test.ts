@@ -102,6 +102,17 @@ describe('owner start', () => {
     expect(bus.api.workLogs).toHaveBeenCalledTimes(1);
   });
 
+  it('a stream that ended on a timer too large to read: offline, and the timer comes through the API', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    bus.api.timer.mockResolvedValue(oneItemSnapshot());
+    bus.liveHandlers!.onConnection('offline');
+    bus.liveHandlers!.onEventTooLarge();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(bus.api.timer).toHaveBeenCalledTimes(1);
+    expect(stateEvents().at(-1)!.payload).toMatchObject({ connection: 'offline', requests: [{ id: '1', tno: 'T5' }] });
+  });
+
   it('answers vx:request even when nothing changed, and runs vx:action', async () => {
     const { startSession } = await import('./session');
     await startSession('owner');

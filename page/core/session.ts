@@ -118,6 +118,7 @@ async function startOwner(): Promise<void> {
     onWorkLogsChanged: () => started.scheduleHistoryReload(),
     onConnection: (state) => started.setConnection(state),
     onDeviceAttached: (attached) => presence.deviceAttached(attached),
+    onEventTooLarge: () => void started.refetchTimer(),
   });
 
   if (recomputeTimer === null) recomputeTimer = setInterval(() => started.recompute(), recomputeIntervalMs);
