@@ -16,9 +16,11 @@ struct StateFileError {
 };
 
 // The file's text, nothing when it does not exist, or an error text (also for
-// anything but a regular file, and for a file over kMaxStateFileBytes).
+// a symbolic link, anything else but a regular file, and a file over kMaxStateFileBytes).
 std::variant<std::optional<std::string>, StateFileError> read_state_file(const std::filesystem::path& folder);
 // Replaces the file atomically (temporary file, flush to disk, rename); user-only.
+// A text over kMaxStateFileBytes, which could never be read back, is refused
+// and the file stays as it was.
 std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text);
 
 }  // namespace chronodeck::shell

@@ -73,6 +73,14 @@ TEST(StateFile, ReadingRefusesWhatIsNoRegularFileAndWhatIsFarTooLargeWithoutWait
   const Case cases[] = {
       {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
       {"a folder", [](const fs::path& p) { fs::create_directories(p); }, "not a regular file"},
+      {"a link to a file that could be read",
+       [](const fs::path& p) {
+         std::ofstream(p.parent_path() / "elsewhere.json", std::ios::binary) << "{}";
+         fs::create_symlink(p.parent_path() / "elsewhere.json", p);
+       },
+       "symbolic link"},
+      {"a link to the process's environment", [](const fs::path& p) { fs::create_symlink("/proc/self/environ", p); },
+       "symbolic link"},
       {"a sparse file over the cap",
        [](const fs::path& p) {
          std::ofstream(p, std::ios::binary) << "{}";
@@ -97,6 +105,22 @@ TEST(StateFile, ReadingRefusesWhatIsNoRegularFileAndWhatIsFarTooLargeWithoutWait
     EXPECT_NE(std::get<shell::StateFileError>(result).text.find(c.error_part), std::string::npos)
         << c.name << ": " << std::get<shell::StateFileError>(result).text;
   }
+  fs::remove_all(folder);
+}
+
+TEST(StateFile, ATextThatCouldNotBeReadBackIsNotWritten) {
+  const auto folder = temp_folder("state-cap");
+  ASSERT_FALSE(shell::write_state_file(folder, "old"));
+  // At the cap it is written and read back; one byte more is refused, and the old state stays.
+  const std::string at_cap(shell::kMaxStateFileBytes, 'a');
+  ASSERT_FALSE(shell::write_state_file(folder, at_cap));
+  EXPECT_EQ(std::get<std::optional<std::string>>(shell::read_state_file(folder)), at_cap);
+  ASSERT_FALSE(shell::write_state_file(folder, "old"));
+  auto err = shell::write_state_file(folder, at_cap + "b");
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err->text, "the state is larger than 16777216 bytes and is not written");
+  EXPECT_EQ(std::get<std::optional<std::string>>(shell::read_state_file(folder)), "old");
+  EXPECT_FALSE(fs::exists(folder / "state.json.tmp"));
   fs::remove_all(folder);
 }
 
