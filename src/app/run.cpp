@@ -13,6 +13,7 @@
 #include "app/setup_app.h"
 #include "framework/asset_provider.h"
 #include "log/log.h"
+#include "log/log_file.h"
 #include "platform/desktop.h"
 #include "platform/system.h"
 #include "presence/presence_monitor.h"
@@ -88,6 +89,9 @@ int run(int argc, char** argv, platform::Backend& backend, platform::System& sys
   // 3. Logging.
   auto data_dir = system.local_data_dir();
   if (!data_dir) return fatal("running the application failed", "unknown path");
+  // The data folder holds the log and the page's storage: one left open to
+  // others (by hand, or by an older build) is closed before anything goes in.
+  if (auto err = log::create_private_folders(*data_dir)) return fatal("running the application failed", *err);
   if (auto err = log::open_log_file(*data_dir / std::string(log::kLogFolderName))) {
     return fatal("running the application failed", *err);
   }
@@ -96,7 +100,10 @@ int run(int argc, char** argv, platform::Backend& backend, platform::System& sys
 
   // 4. Host, managed state, commands, windows.
   auto made = backend.make_host({context, framework::page_files_of(framework::embedded_assets()), *data_dir, args});
-  if (auto* err = std::get_if<std::string>(&made)) return fatal("running the application failed", *err);
+  if (auto* err = std::get_if<std::string>(&made)) {
+    log::error(kTarget, "running the application failed: " + *err);  // a start from the menu has no standard error
+    return fatal("running the application failed", *err);
+  }
   platform::DesktopHost& host = *std::get<std::unique_ptr<platform::DesktopHost>>(made);
   Application app(host, system, context, system.make_secret_store());
   app.framework_commands().add("plugin:deep-link|get_current", [&deep_links](const std::string&, const Json&) {

@@ -2,7 +2,7 @@
 // fatal start and an orderly end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, readFileSync, statSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { chmodSync, existsSync, readFileSync, statSync, symlinkSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { freePort, makeHome, start, runToEnd, windowsOf, waitFor } from './program.mjs';
@@ -145,15 +145,36 @@ test('a log file that is a FIFO ends the start with 101 at once and holds no lat
   }
 });
 
-test('the page storage is made user-only inside a data folder open to others', async (t) => {
+test('the data folder, its tray folder and the page storage are made user-only when left open to others', async (t) => {
   const home = makeHome();
   t.after(home.cleanup);
   const dataDir = join(home.env.XDG_DATA_HOME, 'cz.quorvex.chronodeck');
-  mkdirSync(dataDir, { recursive: true });
-  chmodSync(dataDir, 0o755);
+  mkdirSync(join(dataDir, 'tray'), { recursive: true });
+  chmodSync(dataDir, 0o777);
+  chmodSync(join(dataDir, 'tray'), 0o777);
   const run = start(home);
   assert.equal(await run.started, true, run.err());
-  for (const name of ['webview', 'webview-cache']) assert.equal(statSync(join(dataDir, name)).mode & 0o777, 0o700, name);
+  for (const name of ['.', 'tray', 'webview', 'webview-cache']) {
+    assert.equal(statSync(join(dataDir, name)).mode & 0o777, 0o700, name);
+  }
+});
+
+test('a page storage folder that is a link is refused: code 101, the reason logged, nothing written where it leads', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  const dataDir = join(home.env.XDG_DATA_HOME, 'cz.quorvex.chronodeck');
+  const elsewhere = join(home.root, 'open-to-all');
+  mkdirSync(dataDir, { recursive: true });
+  mkdirSync(elsewhere, { mode: 0o777 });
+  chmodSync(elsewhere, 0o777);
+  symlinkSync(elsewhere, join(dataDir, 'webview'));
+  const result = await runToEnd(home);
+  assert.equal(result.code, 101, result.stderr);
+  const reason = `the folder ${join(dataDir, 'webview')} is a symbolic link`;
+  assert.ok(result.stderr.includes(`running the application failed: the page's storage: ${reason}`), result.stderr);
+  assert.ok(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8').includes(reason), 'the reason is not in the log');
+  assert.deepEqual(readdirSync(elsewhere), []);
+  assert.equal(statSync(elsewhere).mode & 0o777, 0o777);
 });
 
 test('a log folder that cannot be made is fatal: code 101 and a notice on standard error', async (t) => {

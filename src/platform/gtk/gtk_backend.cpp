@@ -60,7 +60,12 @@ std::variant<std::unique_ptr<DesktopHost>, std::string> GtkBackend::make_host(Ho
   auto automation = decide_automation(setup.args, std::getenv("WEBKIT_INSPECTOR_SERVER"),
                                       std::getenv(kAutomationServerVariable), config::kReleaseBuild);
   if (automation.error) return *automation.error;
-  return std::make_unique<GtkHost>(setup.context, std::move(setup.page_files), setup.data_dir, automation.settings);
+  auto host =
+      std::make_unique<GtkHost>(setup.context, std::move(setup.page_files), setup.data_dir, automation.settings);
+  // Running on with the page's storage in memory would lose the user's
+  // settings silently at the end of the run: the start is refused instead.
+  if (host->storage_error()) return "the page's storage: " + *host->storage_error();
+  return host;
 }
 
 void GtkBackend::run_event_loop() { gtk_main(); }

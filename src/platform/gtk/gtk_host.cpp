@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "files/private_folder.h"
 #include "log/log.h"
-#include "log/log_file.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/main_loop.h"
 #include "platform/known_folders.h"
@@ -60,12 +60,18 @@ GtkHost::GtkHost(const config::AppContext& context, PageFiles page_files, const 
       }) {
   const std::string data = (data_dir / "webview").string();
   const std::string cache = (data_dir / "webview-cache").string();
-  // The page's storage is the user's alone, also inside a data folder that is not.
+  // The page's storage is the user's alone, also inside a data folder that is
+  // not, and never goes where a link planted in that folder leads. A folder
+  // that cannot be used so leaves the host without storage on the disk at all;
+  // start-up refuses such a host (storage_error).
   for (const auto& folder : {data, cache}) {
-    if (auto err = log::create_private_folders(folder)) log::warn(kTarget, *err);
+    if (storage_error_) break;
+    storage_error_ = files::make_private_folder(folder);
   }
-  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                      "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager =
+      storage_error_ ? webkit_website_data_manager_new_ephemeral()
+                     : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                                       cache.c_str(), nullptr);
   web_context_ = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -24,6 +24,10 @@ class GtkHost final : public DesktopHost {
           std::optional<AutomationSettings> automation = std::nullopt);
   ~GtkHost() override;
 
+  // Why the page's storage folders in the data folder cannot be used (the host
+  // then keeps the page's storage in memory only); nothing when they can.
+  const std::optional<std::string>& storage_error() const { return storage_error_; }
+
   void set_command_sink(CommandSink sink) override { sink_ = std::move(sink); }
   void create_windows() override;
   int exit_code() const override { return exit_code_; }
@@ -55,6 +59,7 @@ class GtkHost final : public DesktopHost {
   PageFiles page_files_;
   std::optional<AutomationSettings> automation_;
   std::filesystem::path data_dir_;
+  std::optional<std::string> storage_error_;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
   EventHub hub_;

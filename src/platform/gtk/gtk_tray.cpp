@@ -4,6 +4,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include "log/log.h"
+#include "log/log_file.h"
 
 namespace chronodeck::platform::gtk {
 namespace {
@@ -25,7 +26,8 @@ std::optional<std::string> write_icon(std::span<const unsigned char> png, const 
   if (loader) g_object_unref(loader);
   if (!decoded) return "tray icon: " + message;
 
-  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return "tray icon: cannot create " + dir.string();
+  // User-only, also when the folder was left open to others before.
+  if (auto failed = log::create_private_folders(dir)) return "tray icon: " + *failed;
   const auto file = dir / (std::string(kIconName) + ".png");
   if (!g_file_set_contents_full(file.c_str(), reinterpret_cast<const char*>(png.data()),
                                 static_cast<gssize>(png.size()), G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
