@@ -18,13 +18,6 @@ inline std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-// Whether the text holds an ASCII control character (below 0x20, or DEL): an
-// address with one is refused before it reaches the system's opener.
-inline bool has_ascii_control(std::string_view text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });

@@ -29,6 +29,15 @@ void append_utf8(std::string& out, char32_t c);
 // Unicode White_Space, by code point.
 bool is_unicode_white_space(char32_t c);
 
+// The characters that outside text may not carry into a URL handed on, nor
+// raw into a line of the log: the C0 controls, DEL and the C1 controls (NEL
+// among them), the line and paragraph separators, and the bidirectional
+// embeddings, overrides and isolates, which make a viewer show text in another
+// order than it stands. Each can end a line or disguise one in some viewer.
+bool is_control_character(char32_t c);
+// Whether `text` holds one. Ill-formed bytes are no characters and do not count.
+bool has_control_character(std::string_view text);
+
 // Both expect valid UTF-8.
 std::string_view trim_start_unicode_white_space(std::string_view text);
 // Pieces between runs of white space; empty pieces are skipped.

@@ -5,6 +5,7 @@
 
 #include "base/arg_reader.h"
 #include "base/ascii.h"
+#include "base/utf8_text.h"
 #include "log/log.h"
 #include "platform/event_hub.h"
 #include "platform/host.h"
@@ -273,7 +274,13 @@ void FrameworkCommands::add_app_commands() {
     ArgReader r("plugin:opener|open_url", args);
     auto url = r.text("url");
     if (r.failed()) return CommandOutcome::error(r.error());
-    if (base::has_ascii_control(*url) || !config::opener_allows(*context_.permissions, *url)) {
+    // A line break, separator or direction override would make the system's
+    // opener, or the user reading it, take the address for another one.
+    if (base::has_control_character(*url)) {
+      log::warn(kTarget, "opener refused an address with a control character");
+      return CommandOutcome::error("Not allowed to open this url");
+    }
+    if (!config::opener_allows(*context_.permissions, *url)) {
       log::warn(kTarget, "opener refused an address outside its scope");
       return CommandOutcome::error("Not allowed to open this url");
     }

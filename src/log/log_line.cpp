@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/utf8_text.h"
+
 namespace chronodeck::log {
 namespace {
 
@@ -27,23 +29,26 @@ UtcFields utc_fields(std::chrono::system_clock::time_point when) {
 
 // Control characters are written as escapes, so a text from outside (a
 // server's message, a page's record) can neither end its record early nor
-// start what looks like a record of its own. A tab stays as it is.
+// start, or through a direction override disguise itself as, what looks like a
+// record of its own. A tab stays as it is; bytes that are no UTF-8 are kept.
 void append_escaped(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out.push_back(c);
-    } else if (c == '\t') {
-      out.push_back(c);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = base::next_code_point(text, pos);
+    if (!base::is_control_character(c) || c == '\t') {
+      out.append(text.substr(start, pos - start));
     } else if (c == '\n') {
       out.append("\\n");
     } else if (c == '\r') {
       out.append("\\r");
-    } else {
+    } else if (c < 0x80) {
       out.append("\\x");
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xf]);
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xf]);
+    } else {
+      out.append("\\u");
+      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xf]);
     }
   }
 }

@@ -7,46 +7,64 @@
 #include "log/log.h"
 
 namespace chronodeck::shell {
-namespace {}  // namespace
+namespace {
 
-std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes) {
+constexpr const char* kTarget = "chronodeck::deep_link";
+
+std::string code_point_name(char32_t c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string name = "U+";
+  for (int shift = 12; shift >= 0; shift -= 4) name.push_back(kHex[(c >> shift) & 0xF]);
+  return name;
+}
+
+}  // namespace
+
+DeepLinkArgument examine_deep_link_argument(std::string_view arg, const std::vector<std::string>& schemes) {
   // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
   const auto colon = arg.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !base::is_ascii_alpha(arg[0])) return std::nullopt;
+  if (colon == std::string_view::npos || colon == 0 || !base::is_ascii_alpha(arg[0])) return {};
   const auto scheme = arg.substr(0, colon);
   for (char c : scheme)
-    if (!base::is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
+    if (!base::is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return {};
 
   bool known = false;
   for (const auto& s : schemes) known = known || base::equals_ignoring_ascii_case(scheme, s);
-  if (!known) return std::nullopt;
+  if (!known) return {};
 
   const auto rest = arg.substr(colon + 1);
-  for (char c : rest) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7F) return std::nullopt;
+  if (!base::is_valid_utf8(rest)) return {std::nullopt, "it is not valid UTF-8"};
+  for (std::size_t pos = 0; pos < rest.size();) {
+    const char32_t c = base::next_code_point(rest, pos);
+    if (c == ' ') return {std::nullopt, "it holds a space"};
+    if (base::is_control_character(c)) return {std::nullopt, "it holds the control character " + code_point_name(c)};
   }
-  if (!base::is_valid_utf8(rest)) return std::nullopt;
 
   std::string url;
   url.reserve(arg.size());
   url.append(base::ascii_lower(scheme));
   url.push_back(':');
   url.append(rest);
-  return url;
+  return {std::move(url), std::nullopt};
+}
+
+std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes) {
+  return examine_deep_link_argument(arg, schemes).url;
 }
 
 DeepLinks::DeepLinks(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
 
 bool DeepLinks::take_from_arguments(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
-    if (auto url = parse_deep_link(args[i], schemes_)) {
+    auto argument = examine_deep_link_argument(args[i], schemes_);
+    if (argument.refusal) log::warn(kTarget, "deep link refused: " + *argument.refusal);
+    if (argument.url) {
       {
         std::lock_guard lock(mutex_);
-        current_ = std::move(url);
+        current_ = std::move(argument.url);
       }
       // The link may carry codes or tokens: its text stays out of the log.
-      log::info("chronodeck::deep_link", "deep link received");
+      log::info(kTarget, "deep link received");
       return true;
     }
   }

@@ -10,10 +10,19 @@
 
 namespace chronodeck::shell {
 
-// `arg` as a URL of one of `schemes`, its scheme written in lower case; nothing
-// when it is no such URL. The scheme is compared without regard to case; the
-// rest must be URL text as a browser hands it over: valid UTF-8, no spaces and
-// no control characters.
+// What a command-line argument is to the deep-link hand-off: no URL of the
+// schemes (both empty), a deep link (`url`, its scheme written in lower case),
+// or a URL of one of the schemes that is refused (`refusal`, why; it never
+// quotes the link, which may carry codes or tokens). The scheme is compared
+// without regard to case; the rest must be URL text as a browser hands it
+// over: valid UTF-8, no spaces and no control characters (base::is_control_character).
+struct DeepLinkArgument {
+  std::optional<std::string> url;
+  std::optional<std::string> refusal;
+};
+DeepLinkArgument examine_deep_link_argument(std::string_view arg, const std::vector<std::string>& schemes);
+
+// The deep link in `arg`, nothing when it is none or is refused.
 std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes);
 
 class DeepLinks {
@@ -21,7 +30,8 @@ class DeepLinks {
   explicit DeepLinks(std::vector<std::string> schemes);
 
   // Takes the first argument after the program's own path that is a deep link.
-  // True when one was found; otherwise the current link stays as it was.
+  // True when one was found; otherwise the current link stays as it was. Each
+  // refused link met on the way is logged with its reason.
   bool take_from_arguments(const std::vector<std::string>& args);
   std::optional<std::string> current() const;
 

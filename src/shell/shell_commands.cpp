@@ -6,6 +6,7 @@
 
 #include "base/arg_reader.h"
 #include "base/ascii.h"
+#include "base/utf8_text.h"
 #include "config/app_config.h"
 #include "log/log.h"
 #include "log/log_file.h"
@@ -32,7 +33,7 @@ bool is_task_number(std::string_view tno) {
 }
 
 bool is_openable_external_url(std::string_view url) {
-  if (base::has_ascii_control(url)) return false;
+  if (base::has_control_character(url)) return false;
   const auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
   const std::string scheme = base::ascii_lower(url.substr(0, colon));

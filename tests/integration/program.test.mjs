@@ -177,6 +177,29 @@ test('a page storage folder that is a link is refused: code 101, the reason logg
   assert.equal(statSync(elsewhere).mode & 0o777, 0o777);
 });
 
+test('a refused deep link is logged with its reason, from the command line and from a second launch', async (t) => {
+  const home = makeHome();
+  t.after(home.cleanup);
+  // A paragraph separator, then a line break: neither may pass, nor reach the log raw.
+  const run = start(home, ['chronodeck://open?code=secret\u2029x']);
+  assert.equal(await run.started, true, run.err());
+  const second = await runToEnd(home, ['chronodeck://open?code=secret\nx']);
+  assert.equal(second.code, 0, second.stderr);
+  const logFile = join(home.logDir, 'Chronodeck.log');
+  const log = await waitFor(() => {
+    const text = readFileSync(logFile, 'utf8');
+    return text.includes('U+000A') ? text : null;
+  });
+  assert.ok(log, readFileSync(logFile, 'utf8'));
+  const refusals = log.split('\n').filter((line) => line.includes('deep link refused'));
+  assert.deepEqual(refusals.map((line) => line.replace(/^\[[^\]]+\]\[[^\]]+\]/, '')), [
+    '[chronodeck::deep_link][WARN] deep link refused: it holds the control character U+2029',
+    '[chronodeck::deep_link][WARN] deep link refused: it holds the control character U+000A',
+  ]);
+  assert.equal(log.includes('secret'), false, 'the link reached the log');
+  assert.equal(log.includes('deep link received'), false);
+});
+
 test('a log folder that cannot be made is fatal: code 101 and a notice on standard error', async (t) => {
   const home = makeHome();
   t.after(home.cleanup);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ TEST(DeepLink, PicksTheFirstLinkOfTheSchemeFromTheArguments) {
        {"prog", "chronodeck://a b", " chronodeck://a", "chronodeck://a\n", "chronodeck://a\tb", "chronodeck://\x7f",
         "chronodeck://\xC3\x28", "chronodeck://ok"},
        "chronodeck://ok"},
+      // Line ends and direction controls outside ASCII count as control characters too.
+      {"NEL, separators, C1 controls, overrides and isolates are skipped",
+       {"prog", "chronodeck://a\xC2\x85", "chronodeck://a\xE2\x80\xA8", "chronodeck://a\xE2\x80\xA9",
+        "chronodeck://a\xC2\x9B", "chronodeck://a\xE2\x80\xAE", "chronodeck://a\xE2\x80\xAA",
+        "chronodeck://a\xE2\x81\xA6", "chronodeck://a\xE2\x81\xA9", "chronodeck://ok"},
+       "chronodeck://ok"},
+      {"letters outside ASCII are fine",
+       {"prog",
+        "chronodeck://\xC5\x99"
+        "ada"},
+       "chronodeck://\xC5\x99"
+       "ada"},
       {"the program's own path is not an argument", {"chronodeck://not-an-argument"}, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -50,6 +63,40 @@ TEST(DeepLink, ALaunchWithoutALinkKeepsTheCurrentOne) {
   EXPECT_EQ(links.current(), "chronodeck://one");
   ASSERT_TRUE(links.take_from_arguments({"prog", "chronodeck://two"}));
   EXPECT_EQ(links.current(), "chronodeck://two");
+}
+
+TEST(DeepLink, ARefusedLinkIsLoggedWithItsReasonButNotItsText) {
+  const struct {
+    const char* name;
+    std::string arg;
+    const char* line;  // the record's level, message and end; nullptr: no record
+  } cases[] = {
+      {"a space", "chronodeck://secret a", "[WARN] deep link refused: it holds a space\n"},
+      {"a line break", "chronodeck://secret\n", "[WARN] deep link refused: it holds the control character U+000A\n"},
+      {"NEL", "chronodeck://secret\xC2\x85", "[WARN] deep link refused: it holds the control character U+0085\n"},
+      {"a paragraph separator", "chronodeck://secret\xE2\x80\xA9",
+       "[WARN] deep link refused: it holds the control character U+2029\n"},
+      {"a right-to-left override", "CHRONODECK://secret\xE2\x80\xAE",
+       "[WARN] deep link refused: it holds the control character U+202E\n"},
+      {"bytes that are no UTF-8", "chronodeck://secret\xFF", "[WARN] deep link refused: it is not valid UTF-8\n"},
+      {"another scheme is no deep link at all", "https://secret\n", nullptr},
+      {"nor is an option", "--secret", nullptr},
+  };
+  for (const auto& c : cases) {
+    DeepLinks links(kSchemes);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(links.take_from_arguments({"prog", c.arg}));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(links.current(), std::nullopt) << c.name;
+    if (c.line) {
+      EXPECT_NE(out.find("[chronodeck::deep_link]" + std::string(c.line)), std::string::npos) << c.name << ": " << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.name << ": " << out;
+    } else {
+      EXPECT_EQ(out, "") << c.name;
+    }
+    // The link may carry codes or tokens: its text never reaches the log.
+    EXPECT_EQ(out.find("secret"), std::string::npos) << c.name << ": " << out;
+  }
 }
 
 TEST(DeepLink, EverySchemeOfTheConfigurationCounts) {

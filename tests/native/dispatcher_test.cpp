@@ -197,7 +197,16 @@ TEST_F(DispatcherTest, FrameworkCommandsPassThePermissionCheckFirst) {
   EXPECT_TRUE(call("plugin:opener|open_url", Json{{"url", "https://x.cz"}})->ok);
   // Control characters never reach the system's opener, whatever the scope allows.
   host_.opened.clear();
-  for (const char* url : {"https://x.cz/\n--flag", "https://x.cz/\r", "https://x.cz/\x7f", "https://x.cz/\ta"}) {
+  for (const char* url : {"https://x.cz/\n--flag", "https://x.cz/\r", "https://x.cz/\x7f", "https://x.cz/\ta",
+                          "https://x.cz/\xC2\x85"
+                          "a",
+                          "https://x.cz/\xE2\x80\xA8"
+                          "a",
+                          "https://x.cz/\xE2\x80\xA9",
+                          "https://x.cz/\xE2\x80\xAE"
+                          "fdp.exe",
+                          "https://x.cz/\xE2\x81\xA7"
+                          "a"}) {
     EXPECT_FALSE(call("plugin:opener|open_url", Json{{"url", url}})->ok) << url;
   }
   EXPECT_TRUE(host_.opened.empty());

@@ -41,6 +41,22 @@ TEST(LogLine, DateTimeTargetLevelThenMessageInUtc) {
       {utc(2026, 3, 3, 14, 5, 9), "INFO", "t\nu", std::string_view("a\tb\x01\x1b[31m\x7f\0z", 12),
        "[2026-03-03][14:05:09][t\\nu][INFO] a\tb\\x01\\x1b[31m\\x7f\\x00z\n"},
       {utc(2026, 3, 3, 14, 5, 9), "INFO", "", "", "[2026-03-03][14:05:09][][INFO] \n"},
+      // Line ends outside ASCII (NEL, the line and paragraph separators) cannot
+      // start a record either, nor can a direction override or isolate make a
+      // viewer show the text as one; C1 controls go the same way.
+      {utc(2026, 3, 3, 14, 5, 9), "WARN", "page",
+       "a\xC2\x85[x][ERROR] b\xE2\x80\xA8"
+       "c\xE2\x80\xA9"
+       "d\xE2\x80\xAE]RORRE[\xE2\x80\xAC"
+       "e\xE2\x81\xA6"
+       "f\xE2\x81\xA9\xC2\x9B"
+       "31m",
+       "[2026-03-03][14:05:09][page][WARN] a\\u0085[x][ERROR] b\\u2028c\\u2029d\\u202e]RORRE[\\u202ce\\u2066f\\u2069"
+       "\\u009b31m\n"},
+      {utc(2026, 3, 3, 14, 5, 9), "INFO", "t\xE2\x80\xAEu", "x", "[2026-03-03][14:05:09][t\\u202eu][INFO] x\n"},
+      // Other text outside ASCII stays as it is, and so do bytes that are no UTF-8.
+      {utc(2026, 3, 3, 14, 5, 9), "INFO", "t", "P\xC5\x99\xC3\xADli\xC5\xA1 \xE2\x80\x8E\xF0\x9F\x98\x80 \x85\xFF",
+       "[2026-03-03][14:05:09][t][INFO] P\xC5\x99\xC3\xADli\xC5\xA1 \xE2\x80\x8E\xF0\x9F\x98\x80 \x85\xFF\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(format_line(c.when, c.level, c.target, c.message), c.expected);
 }

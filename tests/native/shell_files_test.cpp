@@ -153,6 +153,19 @@ TEST(ShellChecks, TaskNumbersAndExternalAddresses) {
                                                {"https:", false},
                                                {"brix://T1", false},
                                                {"https://a\nb", false},
+                                               {"https://brix.example/\xC5\x99", true},
+                                               {"https://a\xC2\x85"
+                                                "b",
+                                                false},
+                                               {"https://a\xE2\x80\xA8"
+                                                "b",
+                                                false},
+                                               {"https://evil.example/\xE2\x80\xAE"
+                                                "moc.elpmaxe",
+                                                false},
+                                               {"https://a\xE2\x81\xA6"
+                                                "b",
+                                                false},
                                                {"relative/path", false}};
   for (const auto& [url, ok] : urls) EXPECT_EQ(shell::is_openable_external_url(url), ok) << url;
 }

@@ -67,6 +67,35 @@ TEST(Utf8Text, CodePointsFollowTheLossyRule) {
   EXPECT_EQ(pos, 4u);
 }
 
+TEST(Utf8Text, ControlCharactersAreTheC0AndC1ControlsTheSeparatorsAndTheDirectionControls) {
+  struct Range {
+    char32_t first, last;
+    bool control;
+  };
+  const Range ranges[] = {
+      {0x00, 0x1F, true},                               // C0, tab and line breaks among them
+      {0x20, 0x7E, false},                              // printable ASCII
+      {0x7F, 0x9F, true},                               // DEL and C1, NEL (U+0085) among them
+      {0xA0, 0x2027, false},                            // no-break space, ordinary letters and marks
+      {0x2028, 0x2029, true},                           // line and paragraph separators
+      {0x202A, 0x202E, true},                           // embeddings, pop, overrides
+      {0x202F, 0x2065, false}, {0x2066, 0x2069, true},  // isolates
+      {0x206A, 0xFFFD, false}, {0x10000, 0x10FFFF, false},
+  };
+  for (const auto& r : ranges) {
+    for (char32_t c = r.first; c <= r.last; ++c) {
+      ASSERT_EQ(base::is_control_character(c), r.control) << std::hex << static_cast<unsigned>(c);
+      std::string text = "a";
+      base::append_utf8(text, c);
+      ASSERT_EQ(base::has_control_character(text + "z"), r.control) << std::hex << static_cast<unsigned>(c);
+    }
+  }
+  // Ill-formed bytes are no characters: a lone C1 byte or a cut-off separator is not one.
+  EXPECT_FALSE(base::has_control_character("a\x85z"));
+  EXPECT_FALSE(base::has_control_character("a\xE2\x80"));
+  EXPECT_FALSE(base::has_control_character(""));
+}
+
 TEST(AsciiCase, OnlyAsciiLettersFoldTogether) {
   struct Pair {
     std::string a, b;
