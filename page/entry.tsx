@@ -8,7 +8,7 @@ import { startSession } from './core/session';
 import { startSettings } from './core/settings';
 import { decideWindowRole, windowLabel } from './core/window_role';
 import { insideFramework } from './platform';
-import { viewForLabel } from './router';
+import { loadViewForLabel } from './router';
 
 // Each start reports its own trouble. The connection's named calls (auth.*,
 // brix.*) and the stored settings are in place before the session and the
@@ -19,8 +19,13 @@ startSettings().catch((err: unknown) => logError(err));
 const role = decideWindowRole(windowLabel, insideFramework);
 startSession(role).catch((err: unknown) => logError(err));
 
-// A page never changes its view, so the router is asked once.
-const View = viewForLabel(windowLabel);
+// A page never changes its view, so the router is asked once; the view's
+// module is loaded beside the starts above.
 const root = document.getElementById('root');
 // Preact has no strict mode of its own (its compat layer's StrictMode is a Fragment).
-if (root) render(<Fragment><View /></Fragment>, root);
+if (root) {
+  loadViewForLabel(windowLabel).then(
+    (View) => render(<Fragment><View /></Fragment>, root),
+    (err: unknown) => logError(err),
+  );
+}

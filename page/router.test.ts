@@ -9,11 +9,11 @@ import { AlertWindow } from './overlays/AlertWindow';
 import { HotspotWindow } from './overlays/HotspotWindow';
 import { PanelWindow } from './overlays/PanelWindow';
 import { StripWindow } from './overlays/StripWindow';
-import { viewForLabel } from './router';
+import { loadViewForLabel } from './router';
 import { SettingsWindow } from './settings/SettingsWindow';
 import { UpdatePromptWindow } from './settings/UpdatePromptWindow';
 
-describe('viewForLabel', () => {
+describe('loadViewForLabel', () => {
   it.each([
     ['strip', StripWindow],
     ['hotspot', HotspotWindow],
@@ -25,14 +25,14 @@ describe('viewForLabel', () => {
     ['add', AddWindow],
     ['alert', AlertWindow],
     ['main', MainWindow],
-  ])('gives window %s its own view', (label, view) => {
-    expect(viewForLabel(label)).toBe(view);
+  ])('gives window %s its own view', async (label, view) => {
+    expect(await loadViewForLabel(label)).toBe(view);
   });
 
   it.each([[null], [''], ['nonsense'], ['Strip'], [' strip'], ['__proto__'], ['toString']])(
     'gives %j the development preview',
-    (label) => {
-      expect(viewForLabel(label)).toBe(DevPreview);
+    async (label) => {
+      expect(await loadViewForLabel(label)).toBe(DevPreview);
     },
   );
 });
@@ -48,8 +48,8 @@ describe('page start by address', () => {
     [null, false, 'owner', DevPreview],
   ];
 
-  it.each(cases)('win=%j inside=%s is the %s with its view', (label, inside, role, view) => {
+  it.each(cases)('win=%j inside=%s is the %s with its view', async (label, inside, role, view) => {
     expect(decideWindowRole(label, inside)).toBe(role);
-    expect(viewForLabel(label)).toBe(view);
+    expect(await loadViewForLabel(label)).toBe(view);
   });
 });

@@ -1,32 +1,27 @@
 // Every window loads the same page; its label picks the one view it shows.
+// Each view is its own module, loaded on demand: a window parses and runs the
+// code of its own view only.
 import type { ComponentType } from 'preact';
-import { DevPreview } from './DevPreview';
-import { AddWindow } from './dialogs/AddWindow';
-import { FinishWindow } from './dialogs/FinishWindow';
-import { SendWindow } from './dialogs/SendWindow';
-import { MainWindow } from './main/MainWindow';
-import { AlertWindow } from './overlays/AlertWindow';
-import { HotspotWindow } from './overlays/HotspotWindow';
-import { PanelWindow } from './overlays/PanelWindow';
-import { StripWindow } from './overlays/StripWindow';
-import { SettingsWindow } from './settings/SettingsWindow';
-import { UpdatePromptWindow } from './settings/UpdatePromptWindow';
 
-/** Window label to view, in the order the labels are tested. */
-export const windowViews: ReadonlyArray<readonly [string, ComponentType]> = [
-  ['strip', StripWindow],
-  ['hotspot', HotspotWindow],
-  ['panel', PanelWindow],
-  ['finish', FinishWindow],
-  ['send', SendWindow],
-  ['settings', SettingsWindow],
-  ['update', UpdatePromptWindow],
-  ['add', AddWindow],
-  ['alert', AlertWindow],
-  ['main', MainWindow],
+type ViewLoader = () => Promise<ComponentType>;
+
+/** Window label to the loader of its view, in the order the labels are tested. */
+export const windowViews: ReadonlyArray<readonly [string, ViewLoader]> = [
+  ['strip', () => import('./overlays/StripWindow').then((m) => m.StripWindow)],
+  ['hotspot', () => import('./overlays/HotspotWindow').then((m) => m.HotspotWindow)],
+  ['panel', () => import('./overlays/PanelWindow').then((m) => m.PanelWindow)],
+  ['finish', () => import('./dialogs/FinishWindow').then((m) => m.FinishWindow)],
+  ['send', () => import('./dialogs/SendWindow').then((m) => m.SendWindow)],
+  ['settings', () => import('./settings/SettingsWindow').then((m) => m.SettingsWindow)],
+  ['update', () => import('./settings/UpdatePromptWindow').then((m) => m.UpdatePromptWindow)],
+  ['add', () => import('./dialogs/AddWindow').then((m) => m.AddWindow)],
+  ['alert', () => import('./overlays/AlertWindow').then((m) => m.AlertWindow)],
+  ['main', () => import('./main/MainWindow').then((m) => m.MainWindow)],
 ];
 
-/** The view of a window label; an unknown or missing label gets the development preview. */
-export function viewForLabel(label: string | null): ComponentType {
-  return windowViews.find(([name]) => name === label)?.[1] ?? DevPreview;
+const devPreview: ViewLoader = () => import('./DevPreview').then((m) => m.DevPreview);
+
+/** Loads the view of a window label; an unknown or missing label gets the development preview. */
+export function loadViewForLabel(label: string | null): Promise<ComponentType> {
+  return (windowViews.find(([name]) => name === label)?.[1] ?? devPreview)();
 }
