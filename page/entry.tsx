@@ -4,9 +4,10 @@
 import { Fragment, render } from 'preact';
 import { startConnection } from './core/connection';
 import { logError } from './core/log';
-import { startSession } from './core/session';
+import { bringViewStateCurrent, startSession } from './core/session';
 import { startSettings } from './core/settings';
 import { decideWindowRole, windowLabel } from './core/window_role';
+import { startBeforeShow } from './kit/before_show';
 import { insideFramework } from './platform';
 import { loadViewForLabel } from './router';
 
@@ -15,6 +16,9 @@ import { loadViewForLabel } from './router';
 // first render use them; the rest (listening) goes on beside the first render.
 startConnection().catch((err: unknown) => logError(err));
 startSettings().catch((err: unknown) => logError(err));
+
+// Before the native side maps this window, what it shows is brought up to date.
+startBeforeShow(bringViewStateCurrent);
 
 const role = decideWindowRole(windowLabel, insideFramework);
 startSession(role).catch((err: unknown) => logError(err));

@@ -127,6 +127,22 @@ describe('owner start', () => {
     bus.deliver('vx:brix-signout', {});
     expect(bus.live.stop).toHaveBeenCalled();
   });
+
+  it('answers vx:request with the state as of the request, not as of the last second', async () => {
+    const { startSession } = await import('./session');
+    await startSession('owner');
+    await vi.advanceTimersByTimeAsync(500);
+    const paused = oneItemSnapshot();
+    const snap = { ...paused, runningSinceEpochMs: Date.now(), items: [{ ...paused.items[0]!, status: 'active' }] };
+    bus.liveHandlers!.onTimer(snap);
+    // The last recompute of the interval (at 2 s) counted 1.5 s since the snapshot.
+    await vi.advanceTimersByTimeAsync(1_500 + 700);
+    const held = () => (stateEvents().at(-1)!.payload as { requests: { held: number }[] }).requests[0]!.held;
+    expect(held()).toBe(11);
+    bus.deliver('vx:request', {});
+    await vi.advanceTimersByTimeAsync(0);
+    expect(held()).toBe(12);
+  });
 });
 
 describe('quitting', () => {

@@ -94,7 +94,11 @@ async function startOwner(): Promise<void> {
     }
     runAction(payload.name, payload.args);
   });
-  await listen(requestEvent, () => viewStore.scheduleBroadcast(true));
+  // A window that asks is about to show the state: it gets it as of now.
+  await listen(requestEvent, () => {
+    started.recompute();
+    viewStore.scheduleBroadcast(true);
+  });
   await listen<unknown>('idle-secs', (secs) => presence.idleSeconds(secs as number));
   await listen<unknown>('away-secs', (secs) => presence.awaySeconds(secs as number));
   await listen(connectEvent, () => liveClient?.reconnect());
@@ -189,6 +193,8 @@ async function startMirror(): Promise<void> {
 
 /** How long `refreshViewState` waits for the owner at most. */
 const refreshWaitMs = 500;
+/** Before a show the wait is shorter: the native side shows the window after 300 ms anyway. */
+const beforeShowWaitMs = 250;
 
 /**
  * Brings this window's state up to date now, also while the window is hidden
@@ -210,6 +216,18 @@ export async function refreshViewState(timeoutMs: number = refreshWaitMs): Promi
     },
     afterListening: () => void emitEvent(requestEvent, {}).catch(() => undefined),
   });
+}
+
+/**
+ * Brings this window's view state up to date now and notifies its views, also
+ * while the window is hidden: the owner recomputes, a mirror asks the owner.
+ */
+export async function bringViewStateCurrent(): Promise<void> {
+  if (viewStore.role() === 'owner') {
+    owner?.recompute();
+    return;
+  }
+  await refreshViewState(beforeShowWaitMs);
 }
 
 /** Starts the window as owner or mirror; the page's bootstrap calls it once. */

@@ -1,10 +1,14 @@
-// What the three dialog windows share: they open on another window's event
-// with a fresh view state, close on Escape and on the window manager's close
-// (hidden, never destroyed), and a window that sizes itself to its dialog is
-// centred on the display before it is shown and whenever the dialog resizes.
+// What the three dialog windows share: they open on another window's event,
+// close on Escape and on the window manager's close (hidden, never destroyed),
+// and a window that sizes itself to its dialog is centred on the display
+// before it is shown and whenever the dialog resizes. Like every window, a
+// dialog window brings its view state up to date before it is shown
+// (kit/before_show.ts) and is centred once more then; a dialog also takes
+// values from the state when it mounts, so it is brought up to date first.
 import type { RefObject } from 'preact';
 import { useEffect, useRef } from 'preact/hooks';
-import { refreshViewState } from '../core/session';
+import { bringViewStateCurrent } from '../core/session';
+import { useBeforeShow } from '../kit/before_show';
 import { centerOnDisplay } from '../kit/window_geometry';
 import { currentWindow, invoke, listen } from '../platform';
 
@@ -38,8 +42,8 @@ export function useWindowClose(close: () => void): void {
 }
 
 /**
- * Listens to an opening event for the life of the view. The view state is
- * brought up to date first: a hidden window does not follow it.
+ * Listens to an opening event for the life of the view. The dialog mounts
+ * with the view state as of now: a hidden window does not follow it.
  */
 export function useOpeningEvent<T>(event: string, open: (payload: T) => void): void {
   const latest = useRef(open);
@@ -48,7 +52,7 @@ export function useOpeningEvent<T>(event: string, open: (payload: T) => void): v
     let stop: (() => void) | null = null;
     let gone = false;
     void listen<T>(event, (payload) => {
-      void refreshViewState().then(() => {
+      void bringViewStateCurrent().then(() => {
         if (!gone) latest.current(payload);
       });
     }).then((unlisten) => {
@@ -87,6 +91,11 @@ export function useCenteredShow(container: RefObject<HTMLElement>, open: boolean
         if (generation.current === mine) fire(showCommand);
       });
   }, [open, showKey]);
+  // The state brought up to date before the show may have changed the dialog's size.
+  useBeforeShow(async () => {
+    const element = container.current;
+    if (isOpen.current && element) await centerOnDisplay(element);
+  });
   useEffect(() => {
     const element = container.current;
     if (!element || typeof ResizeObserver === 'undefined') return;

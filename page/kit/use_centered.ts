@@ -1,10 +1,15 @@
-// Keeps the calling view's window centred on the preferred display: at mount
-// and whenever the element's box changes size.
+// Keeps the calling view's window centred on the preferred display: at mount,
+// whenever the element's box changes size, and before each show (a hidden page
+// sees no size change until it is shown).
 import type { RefObject } from 'preact';
 import { useEffect } from 'preact/hooks';
+import { useBeforeShow } from './before_show';
 import { centerOnDisplay } from './window_geometry';
 
 export function useCenteredOnResize(ref: RefObject<HTMLElement>): void {
+  useBeforeShow(async () => {
+    if (ref.current) await centerOnDisplay(ref.current);
+  });
   useEffect(() => {
     const el = ref.current;
     if (!el) return;

@@ -3,8 +3,9 @@
 // strip and the panel changes their text, rarely their size: a box that keeps
 // its size, rounded up to whole CSS pixels, causes no window operation.
 import type { RefObject } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useMemo, useRef } from 'preact/hooks';
 import { overlayReapplyEvent } from '../core/settings';
+import { useBeforeShow } from '../kit/before_show';
 import { displaysChangedEvent, listen } from '../platform';
 
 export const resetPositionsEvent = 'vx:reset-positions';
@@ -51,10 +52,16 @@ export function usePlacement(ref: RefObject<HTMLElement>, place: () => Promise<v
   const current = useRef(place);
   current.current = place;
   const run = () => void current.current().catch(() => undefined);
+  const changed = useMemo(boxSizeChange, []);
+  // A hidden page sees no size change until it is shown: before the show the
+  // freshly rendered card is measured, and placed when its size changed.
+  useBeforeShow(async () => {
+    const box = ref.current?.getBoundingClientRect();
+    if (box && changed(box.width, box.height)) await current.current();
+  });
   useEffect(() => {
     const el = ref.current;
     if (!el) return;
-    const changed = boxSizeChange();
     const measure = () => {
       const box = el.getBoundingClientRect();
       if (changed(box.width, box.height)) run();

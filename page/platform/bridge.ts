@@ -6,6 +6,11 @@ export interface HostIpc {
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
   /** Set by this module: the native side calls it for every event delivered to this window. */
   onEvent?: (event: string, payload: unknown, raw?: string) => void;
+  /**
+   * Set by this module: the native side calls it before it maps this hidden
+   * window, and maps it once the promise settles (or after a short time limit).
+   */
+  beforeShow?: (() => Promise<void>) | null;
 }
 
 declare global {

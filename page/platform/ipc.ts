@@ -32,6 +32,12 @@ function deliver(event: string, payload: unknown, raw?: string): void {
   if (ipc) ipc.onEvent = deliver;
 }
 
+/** Sets what this page does before the native side maps its hidden window. */
+export function setBeforeShow(step: () => Promise<void>): void {
+  const ipc = hostIpc();
+  if (ipc) ipc.beforeShow = step;
+}
+
 /**
  * Subscribes to a named event (native or page). Resolves to the unsubscribe function.
  * The native side learns which events this window listens to, and sends it only those.

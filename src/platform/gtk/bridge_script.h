@@ -17,6 +17,7 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
         });
     },
     onEvent: null,
+    beforeShow: null,
   };
   Object.defineProperty(window, '__CHRONODECK_IPC__', { value: ipc, writable: false, configurable: false });
 
@@ -37,5 +38,11 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
 // Runs in a page to deliver one event; `e` and `p` are passed as arguments, never spliced in.
 inline constexpr const char* kDeliverEventScript =
     "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) ipc.onEvent(e, JSON.parse(p), p);";
+
+// Runs in a hidden page just before its window is mapped; the page's step
+// resolves once what the window shows is current (see PageReadyCall).
+inline constexpr const char* kBeforeShowScript =
+    "const ipc = window.__CHRONODECK_IPC__;"
+    "return ipc && typeof ipc.beforeShow === 'function' ? ipc.beforeShow() : null;";
 
 }  // namespace chronodeck::platform::gtk

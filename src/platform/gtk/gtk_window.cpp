@@ -15,6 +15,8 @@ namespace chronodeck::platform::gtk {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::window";
+// How long a show waits at most for the page to bring its view up to date.
+constexpr unsigned kPageReadyLimitMs = 300;
 
 bool is_app_uri(const char* uri) {
   if (!uri) return false;
@@ -189,6 +191,7 @@ void GtkAppWindow::draw_shadow_where_possible() {
 void GtkAppWindow::load_page() { webkit_web_view_load_uri(view_, page_url_.c_str()); }
 
 GtkAppWindow::~GtkAppWindow() {
+  readying_.reset();
   if (content_manager_) {
     g_signal_handlers_disconnect_by_data(content_manager_, this);
     webkit_user_content_manager_unregister_script_message_handler(content_manager_, "chronodeck");
@@ -386,6 +389,26 @@ void GtkAppWindow::center_on_display() {
 }
 
 void GtkAppWindow::show() {
+  if (gtk_widget_get_visible(window_)) {
+    reveal();
+    return;
+  }
+  if (readying_) return;
+  // A hidden page follows the shared state only loosely; it is brought up to
+  // date before the mapping, so its first painted frame is already current.
+  readying_ = std::make_unique<PageReadyCall>(view_, kPageReadyLimitMs, [this] { page_ready(); });
+}
+
+void GtkAppWindow::page_ready() {
+  readying_.reset();
+  reveal();
+  if (focus_when_shown_) {
+    focus_when_shown_ = false;
+    focus();
+  }
+}
+
+void GtkAppWindow::reveal() {
   gtk_widget_show(window_);
   if (position_while_hidden_) {
     gtk_window_move(GTK_WINDOW(window_), position_while_hidden_->first, position_while_hidden_->second);
@@ -394,9 +417,19 @@ void GtkAppWindow::show() {
   apply_click_through();
   apply_frame_shape();
 }
-void GtkAppWindow::hide() { gtk_widget_hide(window_); }
+
+void GtkAppWindow::hide() {
+  readying_.reset();
+  focus_when_shown_ = false;
+  gtk_widget_hide(window_);
+}
+
 void GtkAppWindow::focus() {
   if (passive_) return;
+  if (readying_) {
+    focus_when_shown_ = true;
+    return;
+  }
   if (gtk_widget_get_visible(window_)) gtk_window_present(GTK_WINDOW(window_));
 }
 void GtkAppWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
@@ -452,7 +485,7 @@ void GtkAppWindow::start_dragging() {
   gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
 }
 
-bool GtkAppWindow::is_visible() const { return gtk_widget_get_visible(window_); }
+bool GtkAppWindow::is_visible() const { return gtk_widget_get_visible(window_) || readying_ != nullptr; }
 bool GtkAppWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
 
 bool GtkAppWindow::is_minimized() const {

@@ -4,12 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "config/window_table.h"
 #include "platform/gtk/automation.h"
+#include "platform/gtk/page_ready_call.h"
 #include "platform/host.h"
 
 namespace chronodeck::platform::gtk {
@@ -49,6 +51,8 @@ class GtkAppWindow final : public Window {
   void show_initially();
 
   const std::string& label() const override { return cfg_.label; }
+  // A hidden window is mapped only once its page has brought what it shows up
+  // to date (or the short time limit ran out); it counts as visible meanwhile.
   void show() override;
   void hide() override;
   void focus() override;
@@ -93,6 +97,9 @@ class GtkAppWindow final : public Window {
   static void on_composited_changed(GdkScreen*, gpointer self);
   void apply_fixed_size(int width, int height);
   void center_on_display();
+  // Maps the window (or, when it is already mapped, puts it where it was asked to be).
+  void reveal();
+  void page_ready();
   // The window table's shadow, drawn where the desktop can show one.
   void draw_shadow_where_possible();
 
@@ -109,6 +116,9 @@ class GtkAppWindow final : public Window {
   // window it has shown before back where it was, so the move is made again
   // once the window is shown.
   std::optional<std::pair<int, int>> position_while_hidden_;
+  // The page is readying itself for a show; the focus asked for meanwhile follows the mapping.
+  std::unique_ptr<PageReadyCall> readying_;
+  bool focus_when_shown_ = false;
   bool passive_ = false;  // a passive frame: never focus, never the mouse
   int frame_px_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;

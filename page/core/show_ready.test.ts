@@ -1,0 +1,50 @@
+import { describe, expect, it, vi } from 'vitest';
+import { createShowReady } from './show_ready';
+
+function setup(refresh: () => Promise<void> = async () => undefined) {
+  const order: string[] = [];
+  const warn = vi.fn();
+  const ready = createShowReady({
+    refreshState: async () => {
+      order.push('refresh');
+      await refresh();
+    },
+    flushRenders: () => void order.push('flush'),
+    warn,
+  });
+  return { ready, order, warn };
+}
+
+describe('before a window is shown', () => {
+  it("brings the state up to date, renders it, runs the views' steps on that, then renders what they changed", async () => {
+    const { ready, order } = setup();
+    ready.add(async () => {
+      await Promise.resolve();
+      order.push('place');
+    });
+    ready.add(() => void order.push('centre'));
+    await ready.run();
+    expect(order).toEqual(['refresh', 'flush', 'centre', 'place', 'flush']);
+  });
+
+  it('still renders and runs every other step when the refresh or a step fails, and never rejects', async () => {
+    const { ready, order, warn } = setup(async () => {
+      throw new Error('owner gone');
+    });
+    ready.add(() => {
+      throw new Error('no box');
+    });
+    ready.add(() => void order.push('centre'));
+    await expect(ready.run()).resolves.toBeUndefined();
+    expect(order).toEqual(['refresh', 'flush', 'centre', 'flush']);
+    expect(warn).toHaveBeenCalledTimes(2);
+  });
+
+  it('runs no step of a view that has gone', async () => {
+    const { ready, order } = setup();
+    const remove = ready.add(() => void order.push('gone view'));
+    remove();
+    await ready.run();
+    expect(order).toEqual(['refresh', 'flush', 'flush']);
+  });
+});

@@ -1,0 +1,61 @@
+// What a hidden window's page does just before the native side maps the window,
+// so the first frame the user sees is current: the view state is brought up to
+// date (a hidden mirror does not follow the owner), the views render it, then
+// the views' own steps run (an overlay measures its card and places its window,
+// a dialog centres its window on the dialog), and the rendering they caused is
+// flushed too. The native side waits for this at most a short while and shows
+// the window anyway, so nothing here ever has to fail loudly.
+
+/** A view's own step before its window is shown; may be asynchronous. */
+export type ShowStep = () => Promise<unknown> | void;
+
+export interface ShowReadyDeps {
+  /** Brings the view state up to date and notifies its subscribers. */
+  refreshState: () => Promise<void>;
+  /** Runs the renders the UI library has queued, now. */
+  flushRenders: () => void;
+  warn: (...args: unknown[]) => void;
+}
+
+export interface ShowReady {
+  /** Adds a step; returns the function that removes it. */
+  add(step: ShowStep): () => void;
+  /** Everything before a show; never rejects. */
+  run(): Promise<void>;
+}
+
+export function createShowReady(deps: ShowReadyDeps): ShowReady {
+  const steps = new Set<ShowStep>();
+  const flush = (): void => {
+    try {
+      deps.flushRenders();
+    } catch (err) {
+      deps.warn('Vykreslení před zobrazením okna selhalo:', err);
+    }
+  };
+  return {
+    add(step) {
+      steps.add(step);
+      return () => void steps.delete(step);
+    },
+    async run() {
+      try {
+        await deps.refreshState();
+      } catch (err) {
+        deps.warn('Stav pro zobrazené okno se nepodařilo obnovit:', err);
+      }
+      flush();
+      // Each step measures what was just rendered; one that fails leaves the others.
+      await Promise.all(
+        [...steps].map(async (step) => {
+          try {
+            await step();
+          } catch (err) {
+            deps.warn('Krok před zobrazením okna selhal:', err);
+          }
+        }),
+      );
+      flush();
+    },
+  };
+}

@@ -1,0 +1,154 @@
+// The first frame a window paints when it is shown, in the real program: it
+// already shows the timer as it is at that moment, on the window's first
+// opening and on a reopening after the timer changed while it was hidden
+// (time moved on; paused with a row added). What the first frame shows is read
+// at the first animation frame after the page saw its window become visible.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startProgram, waitFor } from './harness.mjs';
+
+let app;
+let nodes;
+before(async () => {
+  app = await startProgram();
+  nodes = app.standin.timer().items.map((i) => i.node.id);
+  await waitFor(() => app.standin.streams().length > 0, { timeoutMs: 20000, message: 'the live connection' });
+});
+after(() => app?.stop());
+
+/** One active row and one paused row; the timer runs. */
+const running = () => ({
+  paused: false,
+  items: [
+    { id: 901, status: 'active', seconds: 95, loggedSeconds: 0, nodeId: nodes[0] },
+    { id: 902, status: 'paused', seconds: 4000, loggedSeconds: 0, nodeId: nodes[1] },
+  ],
+});
+/** The same timer paused as a whole, with a third row added. */
+const pausedWithRowAdded = () => ({
+  paused: true,
+  items: [
+    { id: 901, status: 'active', seconds: 200, loggedSeconds: 0, nodeId: nodes[0] },
+    { id: 902, status: 'paused', seconds: 4000, loggedSeconds: 0, nodeId: nodes[1] },
+    { id: 903, status: 'paused', seconds: 30, loggedSeconds: 0, nodeId: nodes[2] ?? nodes[0] },
+  ],
+});
+
+const seconds = (text) => text.split(':').reduce((sum, part) => sum * 60 + Number(part), 0);
+
+// What a window shows of the timer: the status, the total and the rows, read
+// in the page (each a function body's source, run there).
+const probes = {
+  panel: `({
+    label: document.querySelector('[data-panel="status-label"]')?.textContent ?? null,
+    total: document.querySelector('[data-panel="total"]')?.textContent ?? null,
+    rows: [...document.querySelectorAll('[data-panel-row]')].map((r) => r.dataset.panelRow),
+  })`,
+  main: `({
+    label: document.querySelector('[data-status-chip]')?.textContent ?? null,
+    total: document.querySelector('[data-total]')?.textContent ?? null,
+    rows: [...document.querySelectorAll('[data-row]')].map((r) => r.dataset.row).sort(),
+  })`,
+  send: `({
+    label: null,
+    total: document.querySelector('[data-part="totals"] b')?.textContent ?? null,
+    rows: [...document.querySelectorAll('[data-row]')].map((r) => r.dataset.row).sort(),
+  })`,
+};
+
+// How each window is shown and hidden, as the program does it.
+const windows = {
+  panel: {
+    show: () => app.invoke('hotspot', 'show_panel'),
+    hide: () => app.invoke('panel', 'hide_panel'),
+  },
+  main: {
+    show: () => app.invoke('panel', 'show_main'),
+    hide: () => app.invoke('main', 'plugin:window|hide', { label: 'main' }),
+  },
+  send: {
+    show: () => app.invoke('panel', 'plugin:event|emit', { event: 'open-send' }),
+    hide: () => app.invoke('send', 'hide_send'),
+  },
+};
+
+/** Records, in a hidden window, what its first animation frame after becoming visible shows. */
+async function watchFirstFrame(label) {
+  await app.run(
+    label,
+    `window.__firstFrame = null;
+     if (!window.__firstFrameWatch) {
+       window.__firstFrameWatch = true;
+       document.addEventListener('visibilitychange', () => {
+         if (document.visibilityState !== 'visible' || window.__firstFrame) return;
+         requestAnimationFrame(() => {
+           window.__firstFrame = { at: Date.now(), shown: ${probes[label]} };
+         });
+       });
+     }`,
+  );
+}
+
+async function firstFrameOfShow(label) {
+  assert.equal(await app.run(label, 'return document.visibilityState'), 'hidden', `${label} starts hidden`);
+  await watchFirstFrame(label);
+  await windows[label].show();
+  return app.waitInPage(label, 'return window.__firstFrame', { message: `the first frame of ${label}` });
+}
+
+async function hide(label) {
+  await windows[label].hide();
+  await app.waitInPage(label, "return document.visibilityState === 'hidden'", { message: `${label} hidden` });
+}
+
+/** The strip (the owner window) shows this total: the timer has reached the program. */
+async function ownerShows(check, message) {
+  return app.waitInPage('strip', `const t = document.querySelector('[data-strip="shown"]')?.textContent; return t && (${check})(t) && t;`, {
+    timeoutMs: 15000,
+    message,
+  });
+}
+
+/** The timer's total as the server counts it at local time `at` (one active row runs). */
+function totalAt(at) {
+  const timer = app.standin.timer();
+  const sum = timer.items.reduce((s, i) => s + i.seconds, 0);
+  const runs = !timer.paused && timer.items.some((i) => i.status === 'active');
+  return sum - (runs ? (timer.computedAtEpochMs - at) / 1000 : 0);
+}
+
+function assertCurrentTime(frame, label, what) {
+  const shown = seconds(frame.shown.total);
+  const expected = totalAt(frame.at);
+  // The views show whole seconds of a state computed just before the show.
+  assert.ok(Math.abs(shown - expected) <= 1.5, `${label} ${what}: first frame shows ${frame.shown.total}, the timer held ${expected.toFixed(1)} s`);
+}
+
+for (const label of Object.keys(windows)) {
+  test(`${label}: the first frame is current on the first opening and after changes while hidden`, async () => {
+    app.standin.setTimer(running());
+    await ownerShows("(t) => t.startsWith('1:08:')", 'the strip with the running timer');
+
+    const first = await firstFrameOfShow(label);
+    assert.deepEqual(first.shown.rows, ['901', '902'], `${label} first opening: rows`);
+    if (label !== 'send') assert.equal(first.shown.label, 'Loguje se', `${label} first opening: status`);
+    assertCurrentTime(first, label, 'first opening');
+    await hide(label);
+
+    // Time moves on while the window is hidden.
+    const hiddenAt = seconds(await ownerShows('() => true', 'the strip'));
+    await ownerShows(`(t) => (${seconds.toString()})(t) >= ${hiddenAt + 3}`, 'three seconds later');
+    const later = await firstFrameOfShow(label);
+    assertCurrentTime(later, label, 'reopened after time moved on');
+    await hide(label);
+
+    // Paused, and a row added, while hidden.
+    app.standin.setTimer(pausedWithRowAdded());
+    await ownerShows("(t) => t === '1:10:30'", 'the strip with the paused timer');
+    const reopened = await firstFrameOfShow(label);
+    assert.deepEqual(reopened.shown.rows, ['901', '902', '903'], `${label} reopened: rows`);
+    if (label !== 'send') assert.equal(reopened.shown.label, 'Pozastaveno', `${label} reopened: status`);
+    assert.equal(reopened.shown.total, '1:10:30', `${label} reopened: total`);
+    await hide(label);
+  });
+}
