@@ -14,7 +14,7 @@ import { fileURLToPath } from 'node:url';
 const LAYERS = [
   ['base'], // shared vocabulary (Json, CommandOutcome, ArgReader, UTF-8, ...): includes nothing else of ours
   ['config'], // compiled configuration
-  ['log', 'files'], // the log file, atomic file replacement
+  ['log', 'files'], // the log file, atomic file replacement, private folders
   ['platform'], // the OS behind interfaces (host.h, desktop.h, system.h) and its backends
   ['framework'], // what command bodies run in: environment, guard, page assets, plugin:* commands
   ['brix_http', 'oauth', 'presence', 'secrets', 'shell', 'system', 'update', 'windows'], // the command groups
