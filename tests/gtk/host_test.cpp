@@ -2,6 +2,8 @@
 // window operations, events between windows, and the page's confinement.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -167,6 +169,29 @@ TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
 
 namespace chronodeck {
 namespace {
+
+// Bytes this process holds from the allocator, small blocks and mapped ones.
+std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// Every event a page gets passes its payload to the engine; none of it may stay
+// behind in this process once the page has it.
+TEST_F(HostTest, DeliveredEventsLeaveNoPayloadBehind) {
+  ASSERT_TRUE(invoke_from_page(view("settings"), "plugin:event|listen", Json{{"event", "t-big"}})["ok"] == true);
+  const Json payload = {{"text", std::string(512 * 1024, 'x')}};
+  const auto deliver = [&](int count) {
+    for (int i = 0; i < count; ++i) host_->emit("t-big", payload);
+    // Deliveries run in order: once this answer is back, the page has had every event.
+    ASSERT_TRUE(run_in_page(view("settings"), "return 1;", nullptr));
+  };
+  deliver(20);  // the engine's own buffers for payloads of this size
+  const std::size_t before = heap_in_use();
+  deliver(200);  // 100 MB of payloads
+  const std::size_t grown = heap_in_use() > before ? heap_in_use() - before : 0;
+  EXPECT_LT(grown, 20u * 1024 * 1024) << "grew by " << grown / 1024 << " kB";
+}
 
 // Mirrors stop following the state while their window is hidden; that relies on
 // the page seeing its window's visibility.

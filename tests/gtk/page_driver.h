@@ -40,8 +40,9 @@ inline std::optional<std::string> run_in_page(WebKitWebView* view, const std::st
   g_variant_builder_add(&args, "{sv}", "arg", g_variant_new_string(arg.dump().c_str()));
   const std::string wrapped = "const a = JSON.parse(arg); const r = await (async () => { " + body +
                               " })(); return JSON.stringify(r === undefined ? null : r);";
+  GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));  // the engine only reads it
   webkit_web_view_call_async_javascript_function(
-      view, wrapped.c_str(), -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+      view, wrapped.c_str(), -1, arguments, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* res, gpointer data) {
         auto* r = static_cast<JsResult*>(data);
         GError* error = nullptr;
@@ -59,6 +60,7 @@ inline std::optional<std::string> run_in_page(WebKitWebView* view, const std::st
         g_object_unref(value);
       },
       &result);
+  g_variant_unref(arguments);
   if (!spin_until([&] { return result.done; }, timeout)) return std::nullopt;
   if (!result.ok) return "ERROR:" + result.text;
   return result.text;

@@ -9,6 +9,7 @@
 #include "log/log.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/main_loop.h"
+#include "platform/gtk/web_engine.h"
 #include "platform/known_folders.h"
 
 namespace chronodeck::platform::gtk {
@@ -72,9 +73,8 @@ GtkHost::GtkHost(const config::AppContext& context, PageFiles page_files, const 
       storage_error_ ? webkit_website_data_manager_new_ephemeral()
                      : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
                                                        cache.c_str(), nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  web_context_ = new_web_context(manager);
   g_object_unref(manager);
-  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(web_context_, page_files_, context_.csp.c_str());
   if (automation_) {
     // The session starts in a window the user sees first; ending it ends the program.

@@ -9,6 +9,7 @@
 #include "config/app_config.h"
 #include "log/log.h"
 #include "platform/gtk/bridge_script.h"
+#include "platform/gtk/web_engine.h"
 #include "platform/gtk/window_icon.h"
 
 namespace chronodeck::platform::gtk {
@@ -22,22 +23,6 @@ bool is_app_uri(const char* uri) {
   if (!uri) return false;
   const std::string prefix = std::string(config::kAppOrigin) + "/";
   return std::string_view(uri).rfind(prefix, 0) == 0;
-}
-
-WebKitSettings* shared_settings() {
-  static WebKitSettings* settings = [] {
-    WebKitSettings* s = webkit_settings_new();
-    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    webkit_settings_set_enable_page_cache(s, FALSE);
-    webkit_settings_set_enable_developer_extras(s, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
-    webkit_settings_set_enable_webaudio(s, FALSE);
-    webkit_settings_set_enable_webgl(s, FALSE);
-    webkit_settings_set_enable_media(s, FALSE);
-    return s;
-  }();
-  return settings;
 }
 
 // GTK draws a shadow around a window itself when a compositor blends it and
@@ -148,16 +133,7 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, "chronodeck", nullptr);
 
-  const gboolean automated = automation.has_value();
-  if (related) {
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                         content_manager_, "settings", shared_settings(), "is-controlled-by-automation",
-                                         automated, nullptr));
-  } else {
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                         content_manager_, "settings", shared_settings(), "is-controlled-by-automation",
-                                         automated, nullptr));
-  }
+  view_ = new_page_view(context, related, content_manager_, automation.has_value());
   GdkRGBA transparent = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view_, &transparent);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -215,8 +191,13 @@ void GtkAppWindow::deliver_event(const std::string& event, const std::string& pa
   g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&args, "{sv}", "e", g_variant_new_string(event.c_str()));
   g_variant_builder_add(&args, "{sv}", "p", g_variant_new_string(payload_json.c_str()));
-  webkit_web_view_call_async_javascript_function(view_, kDeliverEventScript, -1, g_variant_builder_end(&args), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  // The builder hands back a floating reference and WebKit only reads the
+  // arguments, never taking that reference: unless it is sunk and released
+  // here, every event's payload stays in this process for good.
+  GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
+  webkit_web_view_call_async_javascript_function(view_, kDeliverEventScript, -1, arguments, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  g_variant_unref(arguments);
 }
 
 gboolean GtkAppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

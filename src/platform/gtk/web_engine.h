@@ -1,0 +1,18 @@
+#pragma once
+// The web engine as every window uses it: one context, whose single web
+// process runs all pages, and one set of page settings. The bare-engine
+// benchmark builds its views from these same functions, so what it measures is
+// the engine's own cost under exactly the program's settings.
+#include <webkit2/webkit2.h>
+
+namespace chronodeck::platform::gtk {
+
+// A new context whose pages keep their storage and cache with `manager`.
+WebKitWebContext* new_web_context(WebKitWebsiteDataManager* manager);
+
+// A view with the program's page settings. With `related` it joins that view's
+// web process, else it starts the context's first one.
+WebKitWebView* new_page_view(WebKitWebContext* context, WebKitWebView* related, WebKitUserContentManager* content,
+                             bool automated);
+
+}  // namespace chronodeck::platform::gtk
