@@ -58,11 +58,11 @@ function sample(pid) {
 
 const mb = (kb) => `${(kb / 1024).toFixed(1)} MB`;
 
-async function flood(brix, pid, label, names, count = floodEvents) {
+async function flood(brix, pid, label, names, count = floodEvents, data = {}) {
   const base = sample(pid);
   let peak = { uss: base.uss, pss: base.pss };
   const started = Date.now();
-  brix.floodEvents(count, names.length === 1 ? names[0] : names, {});
+  brix.floodEvents(count, names.length === 1 ? names[0] : names, data);
   // Idle again: under 10% of one core over a 500 ms window, after the burst.
   let last = sample(pid);
   let lastAt = Date.now();
@@ -81,10 +81,14 @@ async function flood(brix, pid, label, names, count = floodEvents) {
       lastAt = Date.now();
     }
   }
+  // What stays once idle: the engine returns its collected heap a few seconds later.
+  await sleep(10_000);
+  const end = sample(pid);
   console.log(
     `${label}: ${count} events; peak USS ${mb(peak.uss)} (baseline ${mb(base.uss)}), ` +
       `peak PSS ${mb(peak.pss)} (baseline ${mb(base.pss)}); ` +
-      (recoveredMs === null ? 'not idle again within 300 s' : `idle again after ${(recoveredMs / 1000).toFixed(1)} s`),
+      (recoveredMs === null ? 'not idle again within 300 s' : `idle again after ${(recoveredMs / 1000).toFixed(1)} s`) +
+      `; 10 s later USS ${mb(end.uss)} (${end.uss >= base.uss ? '+' : '-'}${mb(Math.abs(end.uss - base.uss))} from the baseline)`,
   );
 }
 
@@ -117,6 +121,10 @@ try {
   // Nothing merges here: only the bounded queue and its entry rate hold memory down.
   const distinct = Math.min(floodEvents, 40_000);
   await flood(brix, app.pid, 'a new name every event', Array.from({ length: distinct }, (_, i) => `flood.${i}`), distinct);
+  // Payloads of 1 KB and 100 KB, two names taking turns.
+  const text = (bytes) => ({ text: 'x'.repeat(bytes) });
+  await flood(brix, app.pid, '1 KB payloads', ['flood.c', 'flood.d'], Math.min(floodEvents, 200_000), text(1024));
+  await flood(brix, app.pid, '100 KB payloads', ['flood.e', 'flood.f'], Math.min(floodEvents, 2_000), text(100 * 1024));
   const asked = Date.now();
   app.kill('SIGTERM');
   const end = await Promise.race([exited, sleep(20_000).then(() => null)]);
