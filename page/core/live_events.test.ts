@@ -373,19 +373,40 @@ describe('a stream that ends on an event too large to read', () => {
     expect(reports).toEqual(['offline']);
   });
 
-  it('every time again, each at its back-off turn and shown offline in between', async () => {
+  it('every time again, each at its back-off turn, and offline all along', async () => {
     random = 0;
     await start();
     for (const [n, wait] of [500, 1000, 2000, 4000].entries()) {
       message({ event: 'ready' });
       await endStream({ error: tooLong });
-      expect(reports.slice(-2)).toEqual(['online', 'offline']);
       expect(tooLarge).toBe(n + 1);
       await vi.advanceTimersByTimeAsync(wait - 1);
       expect(opens()).toHaveLength(n + 1);
       await vi.advanceTimersByTimeAsync(1);
       expect(opens()).toHaveLength(n + 2);
     }
+    // The first stream was live until the snapshot; the greetings of the later ones change nothing.
+    expect(reports).toEqual(['online', 'offline', 'offline', 'offline', 'offline']);
+  });
+
+  it.each([
+    ['carries a timer', async () => message({ event: 'timer', data: JSON.stringify(snapshot) })],
+    ['stays up until settled', () => vi.advanceTimersByTimeAsync(settledStreamMs)],
+  ])('the stream after it is online once it %s', async (_n, prove) => {
+    random = 0;
+    await start();
+    await endStream({ error: tooLong });
+    await vi.advanceTimersByTimeAsync(500);
+    message({ event: 'ready' });
+    await vi.advanceTimersByTimeAsync(settledStreamMs - 1);
+    expect(reports).toEqual(['offline']);
+    await prove();
+    expect(reports).toEqual(['offline', 'online']);
+    // Proven once: the next stream is online at its greeting again.
+    await endStream();
+    await vi.advanceTimersByTimeAsync(60_000);
+    message({ event: 'ready' });
+    expect(reports).toEqual(['offline', 'online', 'offline', 'online']);
   });
 });
 

@@ -127,6 +127,32 @@ export async function startLiveEvents(
   // that asks on every stream is not hammered.
   let askedSinceSettled = false;
   let readyAt: number | null = null;
+  // After a stream ended on an event too large to read, the next one counts as
+  // live only once it has carried a timer or stayed up until settled: the
+  // server greets each stream and then sends the very snapshot that ended the
+  // last one, and the user should not see the connection come and go with it.
+  let liveUnproven = false;
+  let proofTimer: unknown = null;
+
+  function cancelProof(): void {
+    if (proofTimer !== null) deps.clearTimeout(proofTimer);
+    proofTimer = null;
+  }
+
+  function provenLive(): void {
+    cancelProof();
+    liveUnproven = false;
+    handlers.onConnection('online');
+  }
+
+  function awaitProof(): void {
+    cancelProof();
+    const id = currentId;
+    proofTimer = deps.setTimeout(() => {
+      proofTimer = null;
+      if (id === currentId && !stopped) provenLive();
+    }, settledStreamMs);
+  }
 
   /** Starts the back-off afresh when the current stream stayed up long enough. */
   function noteStreamEnd(): void {
@@ -165,6 +191,7 @@ export async function startLiveEvents(
 
   async function open(): Promise<void> {
     cancelRetry();
+    cancelProof();
     closeCurrent();
     const id = ++currentId;
     stopped = false;
@@ -243,7 +270,8 @@ export async function startLiveEvents(
     if (info.device && !info.device.attached) {
       logWarn('Zařízení se do přítomnosti v brixu nezapojilo:', info.device.reason);
     }
-    handlers.onConnection('online');
+    if (liveUnproven) awaitProof();
+    else handlers.onConnection('online');
     handlers.onDeviceAttached(info.device?.attached ?? false);
   }
 
@@ -256,6 +284,7 @@ export async function startLiveEvents(
       logWarn('Neplatná data stopek z brixu:', error instanceof Error ? error.message : error);
       return;
     }
+    if (proofTimer !== null) provenLive();
     handlers.onTimer(timer);
   }
 
@@ -265,6 +294,7 @@ export async function startLiveEvents(
     if (stopped || message.id !== currentId) return;
     const data = typeof message.data === 'string' ? message.data : null;
     if (message.closed === true) {
+      cancelProof();
       handlers.onDeviceAttached(false);
       if (message.status === 401 && !reauthWaiting()) {
         serverAsked(reauthenticate, true);
@@ -275,7 +305,10 @@ export async function startLiveEvents(
         logInfo('Spojení s brixem skončilo:', message.status ?? message.error);
       }
       handlers.onConnection('offline');
-      if (endedOnTooLargeEvent(message.error)) handlers.onEventTooLarge?.();
+      if (endedOnTooLargeEvent(message.error)) {
+        liveUnproven = true;
+        handlers.onEventTooLarge?.();
+      }
       // A re-authentication already waiting opens the next stream at its turn.
       if (!reauthWaiting()) scheduleRetry();
       return;
