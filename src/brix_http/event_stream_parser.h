@@ -12,7 +12,9 @@
 //
 // One line and one pending event are bounded so that a faulty or hostile
 // server cannot make us hold unbounded memory; going past a bound ends the
-// stream with an error, as an invalid line does.
+// stream with an error, as an invalid line does. The page knows these errors
+// by their text ("event stream line longer than <n> bytes", "event stream
+// event longer than <n> bytes") and fetches what the stream could not carry.
 #include <cstddef>
 #include <functional>
 #include <optional>

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "brix_http/event_stream_parser.h"
 #include "brix_http/live_event_reader.h"
 #include "brix_http/sse_commands.h"
 #include "brix_http/sse_state.h"
@@ -170,6 +171,19 @@ TEST_F(LiveEventReaderTest, ReadFailuresEndTheStreamWithTheirText) {
   ASSERT_EQ(injected.size(), 1u);
   EXPECT_EQ(injected[0]["error"], "invalid HTTP header value");
   EXPECT_EQ(never_asked.accepted(), 0);
+}
+
+// The page tells this end from others by its text: the timer it missed must be fetched.
+TEST_F(LiveEventReaderTest, ALinePastTheBoundEndsTheStreamWithTheTextThePageReads) {
+  ScriptedServer server([](ServerConnection& c) {
+    c.read_request();
+    c.send(kStreamHead + "data: ok\n\nevent: timer\ndata: " + std::string(kMaxEventStreamLineBytes, 'x') + "\n\n");
+    c.hold_open();
+  });
+  ASSERT_TRUE(open(1, server.url("/")).ok());
+  EXPECT_EQ(messages_until_closed(1),
+            (std::vector<Json>{message(1, "message", "ok", false, nullptr, nullptr),
+                               final_message(1, nullptr, nullptr, "event stream line longer than 1048576 bytes")}));
 }
 
 TEST_F(LiveEventReaderTest, ASilentServerEndsInTheReadTimeOut) {

@@ -234,6 +234,36 @@ test('offline: the banner says so and "Zkusit hned" reconnects', async () => {
   await app.waitInPage('main', "return !document.querySelector('[data-banner]')", { timeoutMs: 10000, message: 'online again' });
 });
 
+test('a timer too large for the stream: the offline banner, and the timer still comes through the API', async () => {
+  const before = app.standin.timer();
+  const since = lastSeq();
+  // Twelve requests with long titles: the snapshot is one line of about 1.2 MB on the stream.
+  app.standin.setTimer({
+    paused: false,
+    items: Array.from({ length: 12 }, (_, i) => ({
+      id: 950 + i, status: 'paused', seconds: 60 * (i + 1), loggedSeconds: 0,
+      node: { id: 7000 + i, key: `T${7000 + i}`, name: null, url: `http://127.0.0.1/t/${7000 + i}` },
+      requirement: { projectName: null, name: `Velký ${i} ${'x'.repeat(99_000)}` },
+    })),
+  });
+  await app.waitInPage('main', "return document.querySelector('[data-banner=\"offline\"]') && document.querySelectorAll('[data-row]').length === 12", {
+    timeoutMs: 15000,
+    message: 'the offline banner over the twelve requests fetched through the API',
+  });
+  assert.ok(app.standin.requests({ path: '/api/ext/v1/me/timer', method: 'GET', since }).length >= 1);
+  assert.match(app.log(), /event stream line longer than 1048576 bytes/);
+
+  app.standin.setTimer({
+    paused: before.paused,
+    items: before.items.map((i) => ({ id: i.id, status: i.status, seconds: i.seconds, loggedSeconds: i.loggedSeconds, days: i.days, nodeId: i.node.id })),
+  });
+  // The next stream of the back-off carries the snapshot again, and with it the connection is live.
+  await app.waitInPage('main', "return !document.querySelector('[data-banner]') && document.querySelectorAll('[data-row]').length === 3", {
+    timeoutMs: 30000,
+    message: 'online again with the demo timer',
+  });
+});
+
 test('the send dialog opens over the main window, a calendar above it, and the dimmed backdrop closes each', async () => {
   await click('[data-send]');
   const cover = await app.waitInPage('main', `
