@@ -10,13 +10,13 @@ import { coverWorkArea } from '../kit/window_geometry';
 import { alertNeedEvent, alertNeedRequestEvent } from './alert_need';
 import { usePlacementEvents } from './placement';
 
-// The frame is drawn along the four edges: a 7 px red line that blinks, and
-// inside it a glow fading inwards over 70 px that stays. Only the lines change
-// with the blink, so only they are painted again (a blink of the whole work
-// area with a blurred shadow kept a core busy for as long as the alert showed).
+// The frame is drawn along the four edges: a 7 px red line and inside it a
+// glow fading inwards over 70 px, blinking together. Only these bands change
+// with the blink, in a few steps, so only they are painted again (a blink of
+// the whole work area with a blurred shadow kept a core busy for as long as
+// the alert showed).
 const glow = (direction: string) =>
   `linear-gradient(${direction}, rgba(255, 60, 60, 0.45), rgba(255, 60, 60, 0))`;
-const glowOpacity = 0.55;
 type Edge = readonly [name: string, line: JSX.CSSProperties, glow: JSX.CSSProperties];
 const edges: readonly Edge[] = [
   ['top', { left: 0, right: 0, top: 0, height: 7 }, { left: 0, right: 0, top: 7, height: 70, background: glow('to bottom') }],
@@ -58,7 +58,7 @@ export function AlertWindow() {
   const neededNow = useRef(needed);
   neededNow.current = needed;
   const frame = useRef<HTMLDivElement>(null);
-  useSteppedPulse(frame, needed, blink, '[data-alert-edge]');
+  useSteppedPulse(frame, needed, blink, '[data-alert-edge], [data-alert-glow]');
 
   useEffect(() => {
     if (!insideFramework) return;
@@ -89,7 +89,7 @@ export function AlertWindow() {
     <div ref={frame} data-view="AlertWindow" style={{ position: 'fixed', inset: 0, pointerEvents: 'none' }}>
       {edges.map(([edge, line, glowStyle]) => (
         <Fragment key={edge}>
-          <div data-alert-glow={edge} style={{ position: 'absolute', pointerEvents: 'none', opacity: glowOpacity, ...glowStyle }} />
+          <div data-alert-glow={edge} style={{ position: 'absolute', pointerEvents: 'none', ...glowStyle }} />
           <div
             data-alert-edge={edge}
             style={{ position: 'absolute', pointerEvents: 'none', background: 'var(--danger)', ...line }}

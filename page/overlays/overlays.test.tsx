@@ -351,6 +351,12 @@ describe('alert', () => {
     expect([geometry.log, host.log]).toEqual([['coverWorkArea'], ['window hide', 'window show']]);
     await vi.advanceTimersByTimeAsync(blink.cycleMs / 2 - 350);
     expect(opacity()).not.toEqual(faint);
+    // The glow blinks with the lines, step for step.
+    const glows = () => [...root.querySelectorAll<HTMLElement>('[data-alert-glow]')].map((e) => e.style.opacity);
+    expect(glows()).toEqual(opacity());
+    await vi.advanceTimersByTimeAsync(blink.cycleMs / blink.steps);
+    expect(glows()).toEqual(opacity());
+    expect(glows()).not.toEqual(faint);
     need(false);
     expect(host.log).toEqual(['window hide', 'window show', 'window hide']);
   });

@@ -119,10 +119,17 @@ test('the alert frames the work area while the timer is stopped, and the pointer
       ['glow', 7, 7, 70, 1036, 'none'], ['left', 0, 0, 7, 1050, 'none'],
       ['glow', 1843, 7, 70, 1036, 'none'], ['right', 1913, 0, 7, 1050, 'none'],
     ]);
-    // The lines blink.
-    const opacity = () => app.run('alert', "return document.querySelector('[data-alert-edge]').style.opacity");
-    const first = await opacity();
-    await waitFor(async () => (await opacity()) !== first, { message: 'the lines blinking' });
+    // The lines and their glow blink together, step by step: at any moment all eight share one opacity.
+    const opacities = () => app.run('alert', `
+      return [...document.querySelectorAll('[data-alert-edge], [data-alert-glow]')].map((el) => getComputedStyle(el).opacity);`);
+    const first = await opacities();
+    assert.equal(first.length, 8);
+    assert.equal(new Set(first).size, 1, `one opacity for lines and glow: ${first}`);
+    const next = await waitFor(async () => {
+      const now = await opacities();
+      return now[0] !== first[0] ? now : null;
+    }, { message: 'the frame blinking' });
+    assert.equal(new Set(next).size, 1, `one opacity for lines and glow: ${next}`);
     await app.screenshot('alert', 'overlay-alert');
 
     const xmessage = await waitFor(() => {
