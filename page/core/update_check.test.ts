@@ -98,4 +98,34 @@ describe('installUpdate', () => {
     expect(order).not.toContain('flush');
     expect(order).not.toContain('plugin:process|restart');
   });
+
+  it('an abort closes the handle: the download stops and the program does not restart', async () => {
+    const { d, calls, order } = deps({}, { 'plugin:updater|check': [handle(5)] });
+    const controller = new AbortController();
+    let finish: (v: unknown) => void = () => undefined;
+    const invoke = d.invoke;
+    d.invoke = vi.fn(async (cmd: string, args?: Record<string, unknown>) => {
+      if (cmd === 'plugin:updater|download_and_install') {
+        order.push(cmd);
+        return new Promise((resolve) => (finish = resolve));
+      }
+      return invoke(cmd, args);
+    });
+    const running = createUpdater(d).installUpdate(handle(1), controller.signal);
+    await vi.waitFor(() => expect(order).toContain('plugin:updater|download_and_install'));
+    controller.abort();
+    expect(calls).toContainEqual(['plugin:resources|close', { rid: 5 }]);
+    finish(null);
+    await running;
+    expect(order).not.toContain('flush');
+    expect(order).not.toContain('plugin:process|restart');
+  });
+
+  it('an abort during the re-check downloads nothing', async () => {
+    const { d, order } = deps({}, { 'plugin:updater|check': [handle(5)] });
+    const controller = new AbortController();
+    controller.abort();
+    await createUpdater(d).installUpdate(handle(1), controller.signal);
+    expect(order).toEqual(['plugin:updater|check']);
+  });
 });

@@ -17,7 +17,8 @@ export interface UpdateHandle {
 /** What the views hold: the offered version and how to install it. */
 export interface KnownUpdate {
   version: string;
-  apply: () => Promise<void>;
+  /** Installs and restarts; an abort of `signal` (the user dismissed the running update) stops it. */
+  apply: (signal?: AbortSignal) => Promise<void>;
 }
 
 export const updateCheckIntervalMs = 3_600_000;
@@ -36,7 +37,12 @@ export interface UpdateDeps {
 export interface Updater {
   fetchUpdate(): Promise<UpdateHandle | null>;
   checkForUpdate(): Promise<KnownUpdate | null>;
-  installUpdate(handle: UpdateHandle): Promise<void>;
+  /**
+   * Checks again, downloads and installs, restarts. An abort of `signal` closes
+   * the handle: a running download stops, nothing is installed after it, and
+   * the program does not restart.
+   */
+  installUpdate(handle: UpdateHandle, signal?: AbortSignal): Promise<void>;
 }
 
 function readHandle(value: unknown): UpdateHandle | null {
@@ -64,21 +70,30 @@ export function createUpdater(deps: UpdateDeps): Updater {
       try {
         const handle = await updater.fetchUpdate();
         if (!handle) return null;
-        return { version: handle.version, apply: () => updater.installUpdate(handle) };
+        return { version: handle.version, apply: (signal) => updater.installUpdate(handle, signal) };
       } catch (err) {
         deps.logWarn('Kontrola aktualizací selhala:', err);
         return null;
       }
     },
 
-    async installUpdate(handle) {
+    async installUpdate(handle, signal) {
       let chosen = handle;
       try {
         chosen = (await updater.fetchUpdate()) ?? handle;
       } catch (err) {
         deps.logWarn('Opětovná kontrola aktualizace před stažením selhala:', err);
       }
-      await deps.invoke('plugin:updater|download_and_install', { rid: chosen.rid });
+      if (signal?.aborted) return;
+      const close = () => void deps.invoke('plugin:resources|close', { rid: chosen.rid }).catch(() => undefined);
+      signal?.addEventListener('abort', close, { once: true });
+      try {
+        await deps.invoke('plugin:updater|download_and_install', { rid: chosen.rid });
+      } finally {
+        signal?.removeEventListener('abort', close);
+      }
+      // Dismissed once the package was in place: the new version starts next time.
+      if (signal?.aborted) return;
       // As quitting does: edits still held back reach the server before the program goes.
       await deps.flushPendingEdits();
       await deps.invoke('plugin:process|restart');

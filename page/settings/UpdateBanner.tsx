@@ -21,7 +21,7 @@ const buttonsStyle: Style = { marginLeft: 'auto', display: 'flex', gap: 6 };
 
 const buttonBase: Style = { fontSize: 11, fontWeight: 600, padding: '6px 12px', borderRadius: 'var(--radiusSm)' };
 
-/** A button of the update offer: disabled-looking while an install runs. */
+/** The apply button of the update offer: disabled-looking while an install runs (dismissing stays possible). */
 export function whileBusy(style: Style, busy: boolean, fadedOpacity: number): Style {
   return { ...style, cursor: busy ? 'default' : 'pointer', opacity: busy ? fadedOpacity : 1 };
 }
@@ -53,7 +53,7 @@ export function UpdateBanner({ version, busy, error, onApply, onDismiss }: Updat
         <button type="button" data-update-apply disabled={busy} style={whileBusy(applyStyle, busy, 0.6)} onClick={onApply}>
           {busy ? 'Aktualizuji…' : 'Aktualizovat a restartovat'}
         </button>
-        <button type="button" data-update-dismiss disabled={busy} style={whileBusy(dismissStyle, busy, 0.5)} onClick={onDismiss}>
+        <button type="button" data-update-dismiss style={{ ...dismissStyle, cursor: 'pointer' }} onClick={onDismiss}>
           Později
         </button>
       </span>

@@ -43,8 +43,6 @@ const applyStyle: Style = {
 export function UpdatePromptWindow() {
   const { update, busy, error, apply, dismiss } = useUpdateCheck();
   const root = useRef<HTMLDivElement>(null);
-  const state = useRef({ busy });
-  state.current = { busy };
   useCenteredOnResize(root);
 
   useEffect(() => {
@@ -57,6 +55,7 @@ export function UpdatePromptWindow() {
   }, [update]);
 
   // The prompt does not come back before the page starts again: this view checks only once.
+  // Closing while the update runs stops it.
   const close = () => {
     void invoke('hide_update').catch(() => undefined);
     dismiss();
@@ -66,7 +65,7 @@ export function UpdatePromptWindow() {
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !state.current.busy) closeRef.current();
+      if (event.key === 'Escape') closeRef.current();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
@@ -90,7 +89,7 @@ export function UpdatePromptWindow() {
             )}
           </div>
           <div style={buttonsStyle}>
-            <button type="button" data-update-dismiss disabled={busy} style={whileBusy(laterStyle, busy, 0.5)} onClick={close}>
+            <button type="button" data-update-dismiss style={{ ...laterStyle, cursor: 'pointer' }} onClick={close}>
               Odložit
             </button>
             <button type="button" data-update-apply disabled={busy} style={whileBusy(applyStyle, busy, 0.7)} onClick={apply}>

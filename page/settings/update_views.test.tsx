@@ -74,7 +74,7 @@ describe('the panel banner', () => {
     }
   });
 
-  it('while applying both buttons are disabled; a failure shows the facility text and enables them again', async () => {
+  it('while applying the apply button is disabled; a failure shows the facility text and enables it again', async () => {
     let fail: (reason: unknown) => void = () => undefined;
     const apply = vi.fn(() => new Promise<void>((_resolve, reject) => (fail = reject)));
     host.check.mockResolvedValue(offer('3.2.0', apply));
@@ -83,7 +83,7 @@ describe('the panel banner', () => {
     await act(async () => q('[data-update-apply]')!.click());
     expect(q('[data-update-apply]')!.textContent).toBe('Aktualizuji…');
     expect(q('[data-update-apply]')!.disabled).toBe(true);
-    expect(q('[data-update-dismiss]')!.disabled).toBe(true);
+    expect(q('[data-update-dismiss]')!.disabled).toBe(false);
     await act(async () => q('[data-update-apply]')!.click());
     expect(apply).toHaveBeenCalledTimes(1);
 
@@ -98,6 +98,34 @@ describe('the panel banner', () => {
     await act(async () => q('[data-update-dismiss]')!.click());
     expect(root.textContent).toBe('');
   });
+
+  it('Později while applying stops the update; its late failure shows nothing', async () => {
+    let fail: (reason: unknown) => void = () => undefined;
+    let signal: AbortSignal | undefined;
+    const apply = vi.fn((s?: AbortSignal) => {
+      signal = s;
+      return new Promise<void>((_resolve, reject) => (fail = reject));
+    });
+    host.check.mockResolvedValueOnce(offer('3.2.0', apply)).mockResolvedValueOnce(offer('3.2.0'));
+    await mount(<PanelUpdateSlot />);
+    await act(async () => q('[data-update-apply]')!.click());
+    expect(signal?.aborted).toBe(false);
+
+    await act(async () => q('[data-update-dismiss]')!.click());
+    expect(signal?.aborted).toBe(true);
+    expect(root.textContent).toBe('');
+    await act(async () => fail(new Error('the update was cancelled')));
+    await settle();
+    expect(host.logError).not.toHaveBeenCalled();
+
+    // The hourly check offers it again, ready to apply.
+    await act(async () => {
+      vi.advanceTimersByTime(3_600_000);
+    });
+    await settle();
+    expect(q('[data-update-apply]')!.textContent).toBe('Aktualizovat a restartovat');
+    expect(root.querySelector('[data-update-error]')).toBeNull();
+  });
 });
 
 describe('the update prompt', () => {
@@ -108,8 +136,14 @@ describe('the update prompt', () => {
     expect(host.calls).not.toContain('show_update');
   });
 
-  it('centres and shows itself for an update, and closes with Odložit or Escape, not while applying', async () => {
-    host.check.mockResolvedValue(offer('3.2.0'));
+  it('centres and shows itself for an update; Escape while applying closes it and stops the update', async () => {
+    let signal: AbortSignal | undefined;
+    host.check.mockResolvedValue(
+      offer('3.2.0', (s?: AbortSignal) => {
+        signal = s;
+        return new Promise(() => undefined);
+      }),
+    );
     await mount(<UpdatePromptWindow />);
     expect(host.calls.slice(-2)).toEqual(['center', 'show_update']);
     expect(root.textContent).toContain('Nová verze k dispozici');
@@ -118,11 +152,13 @@ describe('the update prompt', () => {
 
     await act(async () => q('[data-update-apply]')!.click());
     expect(q('[data-update-apply]')!.textContent).toBe('Aktualizuji…');
+    expect(q('[data-update-dismiss]')!.disabled).toBe(false);
     await act(async () => {
       window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
     });
-    expect(host.calls).not.toContain('hide_update');
-    expect(q('[data-update-dismiss]')!.disabled).toBe(true);
+    expect(host.calls).toContain('hide_update');
+    expect(signal?.aborted).toBe(true);
+    expect(root.textContent).toBe('');
   });
 
   it('Escape closes the prompt for good', async () => {

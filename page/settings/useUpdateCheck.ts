@@ -1,5 +1,7 @@
 // The update offer of one view: checked at mount and, with an interval, again
 // and again; applied once at a time; dismissed until a later check finds it.
+// Dismissing a running update stops it: a slow or stuck download must never
+// hold the offer (and the prompt above other windows) with no way out.
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { logError } from '../core/log';
 import { checkForUpdate, type KnownUpdate } from '../core/update';
@@ -23,6 +25,7 @@ export function useUpdateCheckWith(check: () => Promise<KnownUpdate | null>, int
   const [error, setError] = useState<string | null>(null);
   const latest = useRef({ update, busy });
   latest.current = { update, busy };
+  const attemptRef = useRef<AbortController | null>(null);
 
   useEffect(() => {
     let mounted = true;
@@ -47,10 +50,14 @@ export function useUpdateCheckWith(check: () => Promise<KnownUpdate | null>, int
     const { update: offered, busy: running } = latest.current;
     if (!offered || running) return;
     latest.current = { update: offered, busy: true };
+    const attempt = new AbortController();
+    attemptRef.current = attempt;
     setError(null);
     setBusy(true);
     // On success the program restarts, so busy stays set.
-    offered.apply().catch((err: unknown) => {
+    offered.apply(attempt.signal).catch((err: unknown) => {
+      // A dismissed attempt ends quietly: the user stopped it.
+      if (attempt.signal.aborted) return;
       logError('Aktualizace selhala:', err);
       setError(failureText(err));
       setBusy(false);
@@ -58,8 +65,12 @@ export function useUpdateCheckWith(check: () => Promise<KnownUpdate | null>, int
   }, []);
 
   const dismiss = useCallback(() => {
+    attemptRef.current?.abort();
+    attemptRef.current = null;
+    latest.current = { update: null, busy: false };
     setUpdate(null);
     setError(null);
+    setBusy(false);
   }, []);
 
   return { update, busy, error, apply, dismiss };

@@ -5,13 +5,13 @@
 
 namespace chronodeck::app {
 
-Application::Application(platform::Host& host, platform::System& system, const config::AppContext& context,
+Application::Application(platform::DesktopHost& host, platform::System& system, const config::AppContext& context,
                          std::unique_ptr<platform::SecretStore> secrets)
     : secrets_(std::move(secrets)),
       env_{host, oauth_, sse_, *secrets_, system},
       framework_(host, context),
       dispatcher_(env_, framework_),
-      updater_(update::updater_config_for(context, system)) {
+      updater_(update::updater_config_for(context, system, host.server_url())) {
   system::add_autostart_commands(framework_, system);
   updater_.add_to(framework_);
   framework_.add("plugin:process|restart", [this, &host](const std::string&, const Json&) {

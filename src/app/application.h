@@ -19,7 +19,7 @@ namespace chronodeck::app {
 
 class Application {
  public:
-  Application(platform::Host& host, platform::System& system, const config::AppContext& context,
+  Application(platform::DesktopHost& host, platform::System& system, const config::AppContext& context,
               std::unique_ptr<platform::SecretStore> secrets);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

@@ -39,6 +39,10 @@ class DesktopHost : public Host {
   virtual void create_windows() = 0;
   // The code `request_exit` was given, 0 when the loop ended otherwise.
   virtual int exit_code() const = 0;
+  // The server address an automated run was given in place of the compiled
+  // one; empty for a normal run. The pages get it too: every call of the run
+  // goes there, the update check included.
+  virtual std::string server_url() const { return {}; }
 };
 
 struct HostSetup {

@@ -70,8 +70,8 @@ std::variant<MinisignPublicKey, std::string> parse_public_key_setting(std::strin
   return parse_public_key_file(std::string_view(reinterpret_cast<const char*>(file->data()), file->size()));
 }
 
-std::optional<std::string> verify_minisign(std::string_view data, std::string_view signature_base64,
-                                           const MinisignPublicKey& key) {
+std::variant<SignedComment, std::string> verify_minisign(std::string_view data, std::string_view signature_base64,
+                                                         const MinisignPublicKey& key) {
   if (!ensure_sodium()) return std::string("the signature check cannot start");
   while (!signature_base64.empty() && (signature_base64.back() == '\n' || signature_base64.back() == ' ')) {
     signature_base64.remove_suffix(1);
@@ -90,23 +90,19 @@ std::optional<std::string> verify_minisign(std::string_view data, std::string_vi
     return std::string(kUnreadableSignature);
   }
 
-  const bool prehashed = (*sig)[0] == 'E' && (*sig)[1] == 'D';
-  const bool legacy = (*sig)[0] == 'E' && (*sig)[1] == 'd';
-  if (!prehashed && !legacy) return std::string(kUnknownAlgorithm);
+  // Only the prehashed algorithm: the algorithm bytes are signed by nothing,
+  // so accepting the legacy one lets a relabelled signature vouch for the
+  // 64-byte digest of a release as if it were the release.
+  if ((*sig)[0] != 'E' || (*sig)[1] != 'D') return std::string(kUnknownAlgorithm);
   if (!std::equal(key.key_id.begin(), key.key_id.end(), sig->begin() + 2)) return std::string(kKeyMismatch);
 
   const std::uint8_t* signature = sig->data() + 10;
-  int verdict;
-  if (prehashed) {
-    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-    crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
-                       nullptr, 0);
-    verdict = crypto_sign_verify_detached(signature, digest.data(), digest.size(), key.key.data());
-  } else {
-    verdict = crypto_sign_verify_detached(signature, reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
-                                          key.key.data());
+  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+  crypto_generichash(digest.data(), digest.size(), reinterpret_cast<const std::uint8_t*>(data.data()), data.size(),
+                     nullptr, 0);
+  if (crypto_sign_verify_detached(signature, digest.data(), digest.size(), key.key.data()) != 0) {
+    return std::string(kBadSignature);
   }
-  if (verdict != 0) return std::string(kBadSignature);
 
   // The global signature covers the signature and the trusted comment's text.
   const std::string_view trusted = lines[2].substr(kTrustedPrefix.size());
@@ -115,7 +111,7 @@ std::optional<std::string> verify_minisign(std::string_view data, std::string_vi
   if (crypto_sign_verify_detached(global->data(), signed_comment.data(), signed_comment.size(), key.key.data()) != 0) {
     return std::string(kBadGlobalSignature);
   }
-  return std::nullopt;
+  return SignedComment{std::string(trusted)};
 }
 
 }  // namespace chronodeck::update

@@ -1,8 +1,13 @@
 #pragma once
-// Verification of update packages signed in the minisign format (Ed25519):
-// the legacy algorithm signs the file itself, the prehashed one its BLAKE2b-512
-// digest; both carry a global signature over the signature and the trusted
-// comment. Nothing is trusted before both signatures check out.
+// Verification of update packages signed in the minisign format (Ed25519) with
+// the prehashed algorithm: the signature covers the file's BLAKE2b-512 digest,
+// and the global signature covers that signature and the trusted comment.
+// Nothing is trusted before both signatures check out.
+//
+// The legacy algorithm (the file itself signed) is refused: the global
+// signature does not cover the algorithm bytes, so a prehashed signature
+// relabelled as legacy would verify against a 64-byte "file" that is the
+// digest of the real one.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -23,11 +28,17 @@ std::variant<MinisignPublicKey, std::string> parse_public_key_setting(std::strin
 // The public-key file's text, or only its key line.
 std::variant<MinisignPublicKey, std::string> parse_public_key_file(std::string_view text);
 
+// What a good signature vouches for besides the bytes: the trusted comment's
+// text, covered by the global signature.
+struct SignedComment {
+  std::string text;
+};
+
 // Checks `data` against a signature file given as base64 of its text (as the
-// update endpoint sends it). Nothing when the signature is good; otherwise
-// the reason.
-std::optional<std::string> verify_minisign(std::string_view data, std::string_view signature_base64,
-                                           const MinisignPublicKey& key);
+// update endpoint sends it). The trusted comment when the signature is good;
+// otherwise the reason.
+std::variant<SignedComment, std::string> verify_minisign(std::string_view data, std::string_view signature_base64,
+                                                         const MinisignPublicKey& key);
 
 // The failure texts (the facility's own, shown after "Aktualizace selhala: ").
 inline constexpr const char* kNoSignature = "the update has no signature";

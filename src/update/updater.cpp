@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/os_error.h"
@@ -9,6 +10,7 @@
 #include "brix_http/request_headers.h"
 #include "files/replace_file.h"
 #include "update/minisign.h"
+#include "update/release_binding.h"
 #include "update/semver.h"
 
 namespace chronodeck::update {
@@ -19,17 +21,40 @@ struct Fetched {
   std::string body;
   bool too_big = false;
   std::size_t limit = 0;
+  CURL* easy = nullptr;
+  base::StopFlag stop;
 };
+
+// The body grows to the announced size at once (within the limit), or by
+// doubling up to the limit when none is announced: never a second copy of a
+// large package in flight.
+bool make_room(Fetched& f, std::size_t more) {
+  const std::size_t needed = f.body.size() + more;
+  if (needed > f.limit) return false;
+  if (f.body.empty()) {
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(f.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
+      if (static_cast<std::uint64_t>(announced) > f.limit) return false;
+      f.body.reserve(std::max(needed, static_cast<std::size_t>(announced)));
+    }
+  }
+  if (needed > f.body.capacity()) f.body.reserve(std::min(f.limit, std::max(needed, f.body.capacity() * 2)));
+  return true;
+}
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* f = static_cast<Fetched*>(user);
   const std::size_t n = size * count;
-  if (f->body.size() + n > f->limit) {
+  if (!make_room(*f, n)) {
     f->too_big = true;
     return 0;
   }
   f->body.append(data, n);
   return n;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return base::stop_requested(static_cast<Fetched*>(user)->stop) ? 1 : 0;
 }
 
 struct FetchLimits {
@@ -41,7 +66,8 @@ struct FetchLimits {
 // One GET over https only; redirects are not followed (they could lead the
 // token elsewhere).
 std::variant<Fetched, std::string> fetch_https(const std::string& url, const TextMap& headers,
-                                               const FetchLimits& limits, const std::string& ca_file) {
+                                               const FetchLimits& limits, const std::string& ca_file,
+                                               const base::StopFlag& stop = {}) {
   if (url_origin(url).rfind("https://", 0) != 0) return std::string("update addresses must use https: ") + url;
   if (auto bad = brix_http::check_headers(headers)) return *bad;
   auto easy = brix_http::make_curl_easy();
@@ -50,6 +76,8 @@ std::variant<Fetched, std::string> fetch_https(const std::string& url, const Tex
   char error_buffer[CURL_ERROR_SIZE] = {0};
   Fetched fetched;
   fetched.limit = limits.max_bytes;
+  fetched.easy = h;
+  fetched.stop = stop;
   auto header_list = brix_http::to_curl_header_list(brix_http::curl_header_lines(headers, {}));
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
@@ -57,16 +85,23 @@ std::variant<Fetched, std::string> fetch_https(const std::string& url, const Tex
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, header_list.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &fetched);
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &fetched);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
   if (limits.whole.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.whole.count()));
   // A stalled download ends after 30 s without a byte.
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 30L);
+  // The test CA replaces the system's store: a test server is trusted only through it.
   if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
   const CURLcode rc = curl_easy_perform(h);
-  if (fetched.too_big) return std::string("the update server's answer is larger than allowed");
+  if (base::stop_requested(stop)) return std::string(kUpdateCancelled);
+  if (fetched.too_big || rc == CURLE_FILESIZE_EXCEEDED) return std::string(kPackageTooLarge);
   if (rc != CURLE_OK) return brix_http::curl_failure_text(rc, error_buffer);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &fetched.status);
+  fetched.easy = nullptr;
   return fetched;
 }
 
@@ -83,6 +118,13 @@ std::string endpoint_url(const UpdaterConfig& config) {
   std::string url = replace_all(config.endpoint_template, "{{target}}", config.target);
   url = replace_all(url, "{{arch}}", config.arch);
   return replace_all(url, "{{current_version}}", config.current_version);
+}
+
+std::string release_target(const UpdaterConfig& config) { return config.target + "-" + config.arch; }
+
+std::chrono::milliseconds download_deadline(const UpdaterConfig& config) {
+  const auto rate = std::max<std::uint64_t>(1, config.slowest_bytes_per_second);
+  return std::chrono::milliseconds(std::max<std::uint64_t>(1, config.max_package_bytes * 1000ull / rate));
 }
 
 std::variant<std::optional<UpdateOffer>, std::string> Updater::check(const TextMap& headers,
@@ -108,22 +150,28 @@ std::variant<std::optional<UpdateOffer>, std::string> Updater::check(const TextM
   return std::optional<UpdateOffer>(std::move(made));
 }
 
-std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& offer,
-                                                             const TextMap& check_headers) const {
+std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& offer, const TextMap& check_headers,
+                                                             const base::StopFlag& stop) const {
   auto key = parse_public_key_setting(config_.public_key);
   if (auto* err = std::get_if<std::string>(&key)) return *err;
   // Nothing is fetched for a package that could never be accepted.
   if (offer.signature.empty()) return std::string(kNoSignature);
   const bool same_origin = url_origin(offer.url) == url_origin(endpoint_url(config_));
   FetchLimits limits;
-  limits.max_bytes = kMaxPackageBytes;
-  auto fetched = fetch_https(offer.url, same_origin ? check_headers : TextMap{}, limits, config_.ca_file);
+  limits.max_bytes = config_.max_package_bytes;
+  limits.whole = download_deadline(config_);
+  auto fetched = fetch_https(offer.url, same_origin ? check_headers : TextMap{}, limits, config_.ca_file, stop);
   if (auto* err = std::get_if<std::string>(&fetched)) return *err;
   auto& answer = std::get<Fetched>(fetched);
   if (answer.status < 200 || answer.status > 299) {
     return "the update package could not be downloaded: status " + std::to_string(answer.status);
   }
-  if (auto bad = verify_minisign(answer.body, offer.signature, std::get<MinisignPublicKey>(key))) return *bad;
+  auto verified = verify_minisign(answer.body, offer.signature, std::get<MinisignPublicKey>(key));
+  if (auto* bad = std::get_if<std::string>(&verified)) return *bad;
+  if (auto unbound = check_release_binding(std::get<SignedComment>(verified).text, offer.version,
+                                           config_.current_version, release_target(config_))) {
+    return *unbound;
+  }
   return VerifiedPackage{std::move(answer.body)};
 }
 

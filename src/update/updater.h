@@ -11,9 +11,16 @@
 #include <variant>
 
 #include "base/arg_reader.h"
+#include "base/stop_flag.h"
 #include "update/update_offer.h"
 
 namespace chronodeck::update {
+
+inline constexpr std::size_t kMaxPackageBytes = 512u * 1024u * 1024u;
+// The slowest average rate a package download may keep up: the download's
+// overall deadline is the time the largest allowed package takes at this rate
+// (about 34 minutes for 512 MiB).
+inline constexpr std::size_t kSlowestPackageBytesPerSecond = 256u * 1024u;
 
 struct UpdaterConfig {
   // "<server>/api/ext/v1/app/update/{{target}}/{{arch}}/{{current_version}}"
@@ -21,13 +28,21 @@ struct UpdaterConfig {
   std::string current_version;
   std::string target;
   std::string arch;
-  std::string public_key;            // base64 of the minisign public-key file
-  std::string ca_file;               // a CA bundle trusted besides the system's (test builds only); empty: none
+  std::string public_key;  // base64 of the minisign public-key file
+  // A CA bundle trusted in place of the system's store (test builds only);
+  // empty: the system's store.
+  std::string ca_file;
   std::filesystem::path executable;  // the program file an install replaces
+  std::size_t max_package_bytes = kMaxPackageBytes;
+  std::size_t slowest_bytes_per_second = kSlowestPackageBytesPerSecond;
 };
 
 // The endpoint address for this program.
 std::string endpoint_url(const UpdaterConfig& config);
+// The target a release must be signed for: "<target>-<arch>".
+std::string release_target(const UpdaterConfig& config);
+// How long a whole package download may take.
+std::chrono::milliseconds download_deadline(const UpdaterConfig& config);
 
 struct VerifiedPackage {
   std::string bytes;
@@ -43,9 +58,12 @@ class Updater {
   std::variant<std::optional<UpdateOffer>, std::string> check(const TextMap& headers,
                                                               std::chrono::milliseconds time_limit) const;
 
-  // The package of `offer`, once its signature checks out. The check's
-  // headers are sent along only when the package lies on the endpoint's origin.
-  std::variant<VerifiedPackage, std::string> download(const UpdateOffer& offer, const TextMap& check_headers) const;
+  // The package of `offer`, once its signature checks out and the signed
+  // trusted comment binds it to the offered version, newer than the running
+  // one, and to this target. The check's headers are sent along only when the
+  // package lies on the endpoint's origin. `stop` ends a running download.
+  std::variant<VerifiedPackage, std::string> download(const UpdateOffer& offer, const TextMap& check_headers,
+                                                      const base::StopFlag& stop = {}) const;
 
   // Replaces the program file with the package: a new file beside it with the
   // same rights, flushed to disk, renamed over it. An error text on failure,
@@ -58,6 +76,7 @@ class Updater {
   UpdaterConfig config_;
 };
 
-inline constexpr std::size_t kMaxPackageBytes = 512u * 1024u * 1024u;
+inline constexpr const char* kUpdateCancelled = "the update was cancelled";
+inline constexpr const char* kPackageTooLarge = "the update server's answer is larger than allowed";
 
 }  // namespace chronodeck::update

@@ -1,6 +1,7 @@
 #include "update/updater_commands.h"
 
 #include <cstdlib>
+#include <utility>
 #include <variant>
 
 #include "base/arg_reader.h"
@@ -68,7 +69,8 @@ const char* const kUnknownHandle = "unknown update handle";
 
 }  // namespace
 
-UpdaterConfig updater_config_for(const config::AppContext& context, platform::System& system) {
+UpdaterConfig updater_config_for(const config::AppContext& context, platform::System& system,
+                                 const std::string& server_url) {
   UpdaterConfig c;
   c.endpoint_template = context.updater.endpoints.empty() ? std::string() : context.updater.endpoints.front();
   c.current_version = context.version;
@@ -78,8 +80,9 @@ UpdaterConfig updater_config_for(const config::AppContext& context, platform::Sy
   if (auto program = system.program_path(); auto* path = std::get_if<std::filesystem::path>(&program)) {
     c.executable = *path;
   }
-  if (const char* server = test_setting("CHRONODECK_TEST_UPDATE_SERVER")) {
-    std::string base = server;
+  std::string base = server_url;
+  if (const char* server = test_setting("CHRONODECK_TEST_UPDATE_SERVER")) base = server;
+  if (!base.empty()) {
     while (!base.empty() && base.back() == '/') base.pop_back();
     c.endpoint_template = base + kEndpointPath;
   }
@@ -91,20 +94,49 @@ std::uint32_t UpdaterCommands::remember(UpdateOffer offer, TextMap headers) {
   std::lock_guard lock(mutex_);
   while (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
   const std::uint32_t rid = next_rid_++;
-  entries_[rid] = Entry{std::move(offer), std::move(headers), std::nullopt};
+  Entry& e = entries_[rid];
+  e.offer = std::move(offer);
+  e.check_headers = std::move(headers);
   return rid;
 }
 
-std::optional<UpdaterCommands::Entry> UpdaterCommands::entry(std::uint32_t rid) {
+std::optional<UpdaterCommands::Named> UpdaterCommands::entry(std::uint32_t rid) {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(rid);
   if (it == entries_.end()) return std::nullopt;
-  return it->second;
+  return Named{it->second.offer, it->second.check_headers, it->second.closed};
 }
 
 void UpdaterCommands::keep_package(std::uint32_t rid, VerifiedPackage package) {
   std::lock_guard lock(mutex_);
-  if (auto it = entries_.find(rid); it != entries_.end()) it->second.package = std::move(package);
+  if (auto it = entries_.find(rid); it != entries_.end()) {
+    it->second.package = std::make_shared<VerifiedPackage>(std::move(package));
+  }
+}
+
+std::shared_ptr<VerifiedPackage> UpdaterCommands::take_package(std::uint32_t rid) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(rid);
+  if (it == entries_.end()) return nullptr;
+  return std::exchange(it->second.package, nullptr);
+}
+
+bool UpdaterCommands::close(std::uint32_t rid) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(rid);
+  if (it == entries_.end()) return false;
+  base::request_stop(it->second.closed);
+  entries_.erase(it);
+  return true;
+}
+
+std::optional<std::string> UpdaterCommands::install(const Named& named, const VerifiedPackage& package) {
+  if (updater_.config().executable.empty()) return std::string("unknown path");
+  // A handle closed while its package came in installs nothing.
+  if (base::stop_requested(named.closed)) return std::string(kUpdateCancelled);
+  if (auto err = updater_.install(package)) return err;
+  log::info(kTarget, "update " + named.offer.version + " installed");
+  return std::nullopt;
 }
 
 void UpdaterCommands::add_to(framework::FrameworkCommands& commands) {
@@ -124,22 +156,15 @@ void UpdaterCommands::add_to(framework::FrameworkCommands& commands) {
     return CommandOutcome::value(handle_json(rid, *offer, updater_.config().current_version));
   });
 
-  auto download = [this](std::uint32_t rid, const Entry& e) -> std::optional<std::string> {
-    auto package = updater_.download(e.offer, e.check_headers);
-    if (auto* err = std::get_if<std::string>(&package)) return *err;
-    keep_package(rid, std::move(std::get<VerifiedPackage>(package)));
-    return std::nullopt;
+  // The package lives only as long as the command that needs it: a failed or
+  // finished install frees it.
+  auto download = [this](const Named& e) -> std::variant<VerifiedPackage, std::string> {
+    auto package = updater_.download(e.offer, e.check_headers, e.closed);
+    if (base::stop_requested(e.closed)) return std::string(kUpdateCancelled);
+    return package;
   };
-  auto install = [this](std::uint32_t rid) -> std::optional<std::string> {
-    auto e = entry(rid);
-    if (!e || !e->package) return std::string("the update has not been downloaded");
-    if (updater_.config().executable.empty()) return std::string("unknown path");
-    if (auto err = updater_.install(*e->package)) return err;
-    log::info(kTarget, "update " + e->offer.version + " installed");
-    return std::nullopt;
-  };
-  auto with_entry = [this](const char* command, const Json& args,
-                           const std::function<std::optional<std::string>(std::uint32_t, const Entry&)>& body) {
+  using Body = std::function<std::optional<std::string>(std::uint32_t, const Named&)>;
+  auto with_entry = [this](const char* command, const Json& args, const Body& body) {
     auto rid = read_rid(args);
     if (!rid) return CommandOutcome::error(std::string("invalid args `rid` for command `") + command + "`");
     auto e = entry(*rid);
@@ -151,21 +176,35 @@ void UpdaterCommands::add_to(framework::FrameworkCommands& commands) {
     return CommandOutcome::null();
   };
 
-  commands.add_blocking("plugin:updater|download", [with_entry, download](const std::string&, const Json& args) {
-    return with_entry("plugin:updater|download", args, download);
+  commands.add_blocking("plugin:updater|download", [this, with_entry, download](const std::string&, const Json& args) {
+    return with_entry("plugin:updater|download", args, [this, download](std::uint32_t rid, const Named& e) {
+      auto package = download(e);
+      if (auto* err = std::get_if<std::string>(&package)) return std::optional<std::string>(*err);
+      keep_package(rid, std::move(std::get<VerifiedPackage>(package)));
+      return std::optional<std::string>();
+    });
   });
-  commands.add_blocking("plugin:updater|install", [with_entry, install](const std::string&, const Json& args) {
-    return with_entry("plugin:updater|install", args,
-                      [install](std::uint32_t rid, const Entry&) { return install(rid); });
+  commands.add_blocking("plugin:updater|install", [this, with_entry](const std::string&, const Json& args) {
+    return with_entry("plugin:updater|install", args, [this](std::uint32_t rid, const Named& e) {
+      const auto package = take_package(rid);
+      if (!package) return std::optional<std::string>("the update has not been downloaded");
+      return install(e, *package);
+    });
   });
-  commands.add_blocking("plugin:updater|download_and_install",
-                        [with_entry, download, install](const std::string&, const Json& args) {
-                          return with_entry("plugin:updater|download_and_install", args,
-                                            [download, install](std::uint32_t rid, const Entry& e) {
-                                              if (auto err = download(rid, e)) return err;
-                                              return install(rid);
-                                            });
-                        });
+  commands.add_blocking(
+      "plugin:updater|download_and_install", [this, with_entry, download](const std::string&, const Json& args) {
+        return with_entry("plugin:updater|download_and_install", args, [this, download](std::uint32_t, const Named& e) {
+          auto package = download(e);
+          if (auto* err = std::get_if<std::string>(&package)) return std::optional<std::string>(*err);
+          return install(e, std::get<VerifiedPackage>(package));
+        });
+      });
+  commands.add("plugin:resources|close", [this](const std::string&, const Json& args) {
+    auto rid = read_rid(args);
+    if (!rid) return CommandOutcome::error(std::string("invalid args `rid` for command `plugin:resources|close`"));
+    if (!close(*rid)) return CommandOutcome::error(kUnknownHandle);
+    return CommandOutcome::null();
+  });
 }
 
 }  // namespace chronodeck::update

@@ -1,6 +1,9 @@
 // The update signature check against signatures made by Debian's minisign:
-// both algorithms accepted, every kind of bad signature refused.
+// prehashed signatures accepted with their trusted comment, legacy ones and
+// every kind of bad signature refused.
 #include <gtest/gtest.h>
+
+#include <sodium.h>
 
 #include <fstream>
 
@@ -32,17 +35,41 @@ class MinisignTest : public ::testing::Test {
   std::filesystem::path file_ = dir_.path / "package";
 };
 
-TEST_F(MinisignTest, PrehashedAndLegacySignaturesOfTheFileAreAccepted) {
-  for (bool legacy : {false, true}) {
-    const std::string signature = key_.sign(file_, legacy);
-    ASSERT_FALSE(signature.empty());
-    EXPECT_EQ(verify_minisign(content(), signature, public_key(key_)), std::nullopt) << "legacy " << legacy;
-  }
+// The signature file of the last signing with its algorithm bytes replaced.
+std::string relabelled(const std::filesystem::path& signature_file, const char* algorithm) {
+  std::string file = test_support::read_file(signature_file);
+  const size_t start = file.find('\n') + 1;
+  const size_t end = file.find('\n', start);
+  std::string raw(74, '\0');
+  size_t len = 0;
+  EXPECT_EQ(sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), file.data() + start,
+                              end - start, nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL),
+            0);
+  raw.replace(0, 2, algorithm);
+  file.replace(start, end - start, test_support::base64_of(raw));
+  return test_support::base64_of(file);
+}
+
+std::string blake2b_512(const std::string& data) {
+  std::string digest(crypto_generichash_BYTES_MAX, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(),
+                     reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+  return digest;
+}
+
+TEST_F(MinisignTest, APrehashedSignatureIsAcceptedWithItsTrustedComment) {
+  const std::string signature = key_.sign(file_, false, "version:3.2.0\ttarget:linux-x86_64");
+  ASSERT_FALSE(signature.empty());
+  auto verdict = verify_minisign(content(), signature, public_key(key_));
+  ASSERT_TRUE(std::holds_alternative<SignedComment>(verdict)) << std::get<std::string>(verdict);
+  EXPECT_EQ(std::get<SignedComment>(verdict).text, "version:3.2.0\ttarget:linux-x86_64");
 }
 
 TEST_F(MinisignTest, BadSignaturesAreRefusedWithTheirReason) {
   const std::string good = key_.sign(file_);
-  const std::string legacy = key_.sign(file_, true);
+  // A prehashed signature relabelled as legacy: it signs the digest, so the
+  // digest itself would pass as the package.
+  const std::string relabel = relabelled(file_.string() + ".minisig", "Ed");
   std::string tampered = content();
   tampered.back() ^= 1;
 
@@ -55,6 +82,7 @@ TEST_F(MinisignTest, BadSignaturesAreRefusedWithTheirReason) {
   const size_t line = sig_file.find('\n') + 1;
   sig_file.replace(line, 2, "RX");  // base64 "RX.." decodes to "E" and another second byte
   const std::string unknown = test_support::base64_of(sig_file);
+  const std::string legacy = key_.sign(file_, true);
 
   const struct {
     const char* what;
@@ -64,7 +92,9 @@ TEST_F(MinisignTest, BadSignaturesAreRefusedWithTheirReason) {
     const char* reason;
   } cases[] = {
       {"tampered package", tampered, good, public_key(key_), kBadSignature},
-      {"tampered package, legacy", tampered, legacy, public_key(key_), kBadSignature},
+      {"prehashed relabelled as legacy, over the digest", blake2b_512(content()), relabel, public_key(key_),
+       kUnknownAlgorithm},
+      {"legacy", content(), legacy, public_key(key_), kUnknownAlgorithm},
       {"another key", content(), other_.sign(file_), public_key(key_), kKeyMismatch},
       {"edited trusted comment", content(), edited_comment, public_key(key_), kBadGlobalSignature},
       {"unknown algorithm", content(), unknown, public_key(key_), kUnknownAlgorithm},
@@ -73,7 +103,9 @@ TEST_F(MinisignTest, BadSignaturesAreRefusedWithTheirReason) {
       {"not a signature file", content(), test_support::base64_of("hello"), public_key(key_), kUnreadableSignature},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(verify_minisign(c.data, c.signature, c.key), std::optional<std::string>(c.reason)) << c.what;
+    auto verdict = verify_minisign(c.data, c.signature, c.key);
+    ASSERT_TRUE(std::holds_alternative<std::string>(verdict)) << c.what;
+    EXPECT_EQ(std::get<std::string>(verdict), c.reason) << c.what;
   }
 }
 

@@ -1,15 +1,22 @@
 // The update facility against the brix stand-in over https with its test CA:
 // the check with the bearer header, offers newer or not, and an install that
-// replaces the program file only with a package signed by the trusted key.
+// replaces the program file only with a package signed by the trusted key for
+// the offered release and this target. A hostile server's answers (any
+// version offered for any signature, a trickle, too many bytes) can at most
+// make the update fail with a clear text.
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <thread>
 
 #include "support/minisign_tool.h"
 #include "support/standin_process.h"
 #include "support/temp_dir.h"
+#include "support/wait_until.h"
 #include "update/minisign.h"
+#include "update/release_binding.h"
 #include "update/updater.h"
 
 namespace chronodeck::update {
@@ -21,6 +28,11 @@ using test_support::MinisignKey;
 using test_support::TempDir;
 
 constexpr const char* kPath = "/api/ext/v1/app/update/{{target}}/{{arch}}/{{current_version}}";
+
+// The trusted comment a release is signed with.
+std::string release_comment(const std::string& version, const std::string& target = "linux-x86_64") {
+  return "timestamp:1760000000\tfile:chronodeck\tversion:" + version + "\ttarget:" + target;
+}
 
 class UpdaterTest : public ::testing::Test {
  protected:
@@ -42,17 +54,32 @@ class UpdaterTest : public ::testing::Test {
   }
   Updater updater() const { return Updater(config(standin_.https())); }
 
-  // Registers a release whose package is `bytes`, with the given signature file (base64).
-  void register_release(const std::string& version, const std::string& bytes, const std::string& signature) {
-    const Json r = standin_.call(
-        "POST", "/__standin/update",
-        Json{{"version", version}, {"package", test_support::base64_of(bytes)}, {"signature", signature}});
+  // Registers a release whose package is `bytes`, with the given signature file (base64);
+  // `package_url`, a path on the stand-in, is offered in place of the package's address.
+  void register_release(const std::string& version, const std::string& bytes, const std::string& signature,
+                        const std::string& package_url = {}) {
+    Json release{{"version", version}, {"package", test_support::base64_of(bytes)}, {"signature", signature}};
+    if (!package_url.empty()) release["packageUrl"] = package_url;
+    const Json r = standin_.call("POST", "/__standin/update", release);
     ASSERT_TRUE(r.contains("url")) << r.dump();
   }
-  std::string signed_by(const MinisignKey& k, const std::string& bytes, bool legacy = false) {
+  std::string signed_by(const MinisignKey& k, const std::string& bytes, const std::string& comment,
+                        bool legacy = false) {
     const auto file = dir_.path / ("pkg-" + std::to_string(++packages_));
     std::ofstream(file, std::ios::binary) << bytes;
-    return k.sign(file, legacy);
+    return k.sign(file, legacy, comment.c_str());
+  }
+  std::string release_signed(const std::string& bytes, const std::string& version = "3.2.0") {
+    return signed_by(key_, bytes, release_comment(version));
+  }
+  // A raw stream on the stand-in: `count` single bytes, one every `every_ms`.
+  std::string trickle(int count, int every_ms) {
+    Json chunks = Json::array();
+    for (int i = 0; i < count; ++i) chunks.push_back({{"text", "x"}, {"delayMs", every_ms}});
+    const Json r = standin_.call(
+        "POST", "/__standin/raw-stream",
+        Json{{"chunks", chunks}, {"headers", {{"Content-Type", "application/octet-stream"}}}, {"end", "close"}});
+    return r.value("path", "");
   }
   std::optional<UpdateOffer> checked() {
     auto result = updater().check({{"Authorization", bearer_}}, 15s);
@@ -76,10 +103,10 @@ TEST_F(UpdaterTest, OnlyANewerVersionIsOfferedAndTheTokenReachesTheEndpoint) {
 
   const std::string bytes = "new program";
   for (const char* version : {"3.0.9", "3.1.0", "3.1.0-rc.1"}) {
-    register_release(version, bytes, signed_by(key_, bytes));
+    register_release(version, bytes, release_signed(bytes, version));
     EXPECT_EQ(checked(), std::nullopt) << version;
   }
-  register_release("3.2.0", bytes, signed_by(key_, bytes));
+  register_release("3.2.0", bytes, release_signed(bytes));
   auto offer = checked();
   ASSERT_TRUE(offer);
   EXPECT_EQ(offer->version, "3.2.0");
@@ -120,36 +147,64 @@ TEST_F(UpdaterTest, FailedChecksAreErrors) {
 }
 
 TEST_F(UpdaterTest, AGoodPackageReplacesTheProgramFileWithExactlyItsBytes) {
-  for (bool legacy : {false, true}) {
-    const std::string bytes = std::string("#!/bin/sh\necho new\n\0\xff", 21) + (legacy ? "legacy" : "prehashed");
-    register_release("3.2.0", bytes, signed_by(key_, bytes, legacy));
-    auto offer = checked();
-    ASSERT_TRUE(offer);
-    auto package = updater().download(*offer, {{"Authorization", bearer_}});
-    ASSERT_TRUE(std::holds_alternative<VerifiedPackage>(package)) << std::get<std::string>(package);
-    ASSERT_EQ(updater().install(std::get<VerifiedPackage>(package)), std::nullopt);
-    EXPECT_EQ(test_support::read_file(program_), bytes);
-    struct stat st {};
-    ASSERT_EQ(::stat(program_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0750u);  // the rights of the file it replaced
-    EXPECT_EQ(std::distance(fs::directory_iterator(program_.parent_path()), fs::directory_iterator()), 1);
-  }
+  // Large enough that a buffer grown by doubling would show it.
+  const std::string bytes = std::string("#!/bin/sh\necho new\n\0\xff", 21) + std::string(60'001, 'p');
+  register_release("3.2.0", bytes, release_signed(bytes));
+  auto offer = checked();
+  ASSERT_TRUE(offer);
+  auto package = updater().download(*offer, {{"Authorization", bearer_}});
+  ASSERT_TRUE(std::holds_alternative<VerifiedPackage>(package)) << std::get<std::string>(package);
+  // Reserved once from the announced length: no second, larger buffer.
+  EXPECT_EQ(std::get<VerifiedPackage>(package).bytes.capacity(), bytes.size());
+  ASSERT_EQ(updater().install(std::get<VerifiedPackage>(package)), std::nullopt);
+  EXPECT_EQ(test_support::read_file(program_), bytes);
+  struct stat st {};
+  ASSERT_EQ(::stat(program_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);  // the rights of the file it replaced
+  EXPECT_EQ(std::distance(fs::directory_iterator(program_.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(UpdaterTest, BadlySignedPackagesLeaveTheProgramFileUntouched) {
+// Whatever a hostile endpoint offers, only the release signed for this very
+// offer and target installs; everything else fails with its reason.
+TEST_F(UpdaterTest, HostileOffersLeaveTheProgramFileUntouched) {
   const std::string bytes = "new program";
-  std::string tampered_signature = signed_by(key_, "another program");
+  // A prehashed signature relabelled as legacy, offered with the 64-byte digest as the package.
+  std::string digest(crypto_generichash_BYTES_MAX, '\0');
+  crypto_generichash(reinterpret_cast<unsigned char*>(digest.data()), digest.size(),
+                     reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), nullptr, 0);
+  std::string relabelled;
+  {
+    const std::string good = release_signed(bytes, "99.0.0");
+    std::string file = test_support::read_file(dir_.path / ("pkg-" + std::to_string(packages_) + ".minisig"));
+    ASSERT_EQ(test_support::base64_of(file), good);
+    const size_t start = file.find('\n') + 1;
+    // The base64 of "ED" starts "RU", of "Ed" "RW"; the key id's bits follow unchanged.
+    ASSERT_EQ(file.substr(start, 2), "RU");
+    file.replace(start, 2, "RW");
+    relabelled = test_support::base64_of(file);
+  }
   const struct {
     const char* what;
+    std::string package;
     std::string signature;
-    const char* reason;
+    std::string reason;
   } cases[] = {
-      {"tampered package", tampered_signature, kBadSignature},
-      {"another key", signed_by(other_, bytes), kKeyMismatch},
-      {"no signature", "", kNoSignature},
+      {"relabelled to legacy over the digest", digest, relabelled, kUnknownAlgorithm},
+      {"legacy signature", bytes, signed_by(key_, bytes, release_comment("99.0.0"), true), kUnknownAlgorithm},
+      {"an older release offered as the newest", bytes, release_signed(bytes, "3.0.0"),
+       "the update was signed as version 3.0.0, not as the offered 99.0.0"},
+      {"the running release offered as the newest", bytes, release_signed(bytes, "3.1.0"),
+       "the update was signed as version 3.1.0, not as the offered 99.0.0"},
+      {"a release for another architecture", bytes, signed_by(key_, bytes, release_comment("99.0.0", "linux-aarch64")),
+       "the update was signed for linux-aarch64, not for linux-x86_64"},
+      {"a file signed without naming a release", bytes, signed_by(key_, bytes, "timestamp:1\tfile:chronodeck"),
+       kUnboundRelease},
+      {"tampered package", bytes, release_signed("another program", "99.0.0"), kBadSignature},
+      {"another key", bytes, signed_by(other_, bytes, release_comment("99.0.0")), kKeyMismatch},
+      {"no signature", bytes, "", kNoSignature},
   };
   for (const auto& c : cases) {
-    register_release("3.2.0", bytes, c.signature);
+    register_release("99.0.0", c.package, c.signature);
     auto offer = checked();
     ASSERT_TRUE(offer) << c.what;
     auto package = updater().download(*offer, {{"Authorization", bearer_}});
@@ -157,6 +212,66 @@ TEST_F(UpdaterTest, BadlySignedPackagesLeaveTheProgramFileUntouched) {
     EXPECT_EQ(std::get<std::string>(package), c.reason) << c.what;
     EXPECT_EQ(test_support::read_file(program_), "old program");
   }
+
+  // Offered as itself, a release that is not newer is no update either.
+  register_release("3.2.0", bytes, release_signed(bytes, "3.1.0"));
+  auto offer = checked();
+  ASSERT_TRUE(offer);
+  offer->version = "3.1.0";
+  auto package = updater().download(*offer, {});
+  ASSERT_TRUE(std::holds_alternative<std::string>(package));
+  EXPECT_EQ(std::get<std::string>(package),
+            "the update was signed as version 3.1.0, which is not newer than the running 3.1.0");
+}
+
+// A download ends: at its overall deadline however slowly bytes trickle in, at
+// once when more is announced than a package may be, and when it is stopped.
+TEST_F(UpdaterTest, HostileDeliveriesEndWithAClearText) {
+  UpdaterConfig small = config(standin_.https());
+  small.max_package_bytes = 1000;
+  small.slowest_bytes_per_second = 500;  // a 2 s deadline
+  ASSERT_EQ(download_deadline(small), 2000ms);
+  EXPECT_EQ(download_deadline(config(standin_.https())), 2048s);  // 512 MiB at 256 KiB/s
+
+  const struct {
+    const char* what;
+    std::string package_url;
+    std::string reason;
+  } cases[] = {
+      // 1.4 bytes a second passes the stall rule; 40 of them would take 28 s.
+      {"a trickle", trickle(40, 700), "Operation timed out after 2"},
+      {"more announced than allowed", "/raw/bytes/5000", kPackageTooLarge},
+      {"more sent than allowed", "/raw/bytes/5000?chunked=1", kPackageTooLarge},
+  };
+  for (const auto& c : cases) {
+    register_release("3.2.0", "unused", release_signed("unused"), c.package_url);
+    auto offer = checked();
+    ASSERT_TRUE(offer) << c.what;
+    const auto started = std::chrono::steady_clock::now();
+    auto package = Updater(small).download(*offer, {});
+    ASSERT_TRUE(std::holds_alternative<std::string>(package)) << c.what;
+    EXPECT_EQ(std::get<std::string>(package).rfind(c.reason, 0), 0u)
+        << c.what << ": " << std::get<std::string>(package);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << c.what;
+  }
+
+  // Stopped while bytes trickle in (with the full deadline of a real package).
+  const std::string slow = trickle(40, 700);
+  register_release("3.2.0", "unused", release_signed("unused"), slow);
+  auto offer = checked();
+  ASSERT_TRUE(offer);
+  auto stop = base::make_stop_flag();
+  std::thread stopper([this, stop, slow] {
+    test_support::wait_until([&] { return !requests(slow).empty(); });
+    base::request_stop(stop);
+  });
+  const auto started = std::chrono::steady_clock::now();
+  auto package = updater().download(*offer, {}, stop);
+  stopper.join();
+  ASSERT_TRUE(std::holds_alternative<std::string>(package));
+  EXPECT_EQ(std::get<std::string>(package), kUpdateCancelled);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_EQ(test_support::read_file(program_), "old program");
 }
 
 TEST_F(UpdaterTest, AnInstallThatCannotWriteFailsWithTheSystemsText) {

@@ -6,6 +6,7 @@ import { callControl, createStandin } from './lib/standin.mjs';
 import { demoRefreshToken } from './lib/seed-data.mjs';
 
 export { demoRefreshToken };
+export { releaseComment, signRelease } from './lib/release-signing.mjs';
 
 /**
  * Starts a stand-in on 127.0.0.1. Options (all optional): host, port, httpsPort,

@@ -31,6 +31,7 @@ class GtkHost final : public DesktopHost {
   void set_command_sink(CommandSink sink) override { sink_ = std::move(sink); }
   void create_windows() override;
   int exit_code() const override { return exit_code_; }
+  std::string server_url() const override { return automation_ ? automation_->server_url : std::string(); }
 
   void post_to_main(std::function<void()> task) override;
   void run_blocking(std::function<void()> work) override;

@@ -1,6 +1,9 @@
 // The self-update endpoint: tests register a release (manifest fields and the
 // package bytes, signed by the test itself); the endpoint offers it to older
-// versions and the package is served for download.
+// versions and the package is served for download. A hostile server's answers
+// are releases too: any version offered for any signature, and a package
+// address that leads elsewhere on the stand-in (a trickling raw stream, a body
+// larger than announced).
 import { randomBytes } from 'node:crypto';
 import { badRequest, fail } from './problems.mjs';
 import { readObject, readText } from './records.mjs';
@@ -49,6 +52,8 @@ export class UpdateReleases {
     if (!/^[A-Za-z0-9+/]*={0,2}$/.test(packageBase64)) fail(badRequest('package must be base64'));
     const fileName = v.fileName === undefined ? `chronodeck-${version}.bin` : readText(v.fileName, 'fileName');
     if (!/^[A-Za-z0-9._-]{1,100}$/.test(fileName) || fileName.startsWith('.')) fail(badRequest('fileName must be a plain file name'));
+    const packageUrl = v.packageUrl === undefined ? null : readText(v.packageUrl, 'packageUrl');
+    if (packageUrl !== null && !/^\/[!-~]*$/.test(packageUrl)) fail(badRequest('packageUrl must be a path on the stand-in'));
     this.release = {
       version,
       notes: v.notes === undefined ? '' : readText(v.notes, 'notes'),
@@ -58,6 +63,7 @@ export class UpdateReleases {
       target: v.target === undefined ? null : readText(v.target, 'target'),
       arch: v.arch === undefined ? null : readText(v.arch, 'arch'),
       packagePath: `/downloads/${randomBytes(9).toString('base64url')}/${fileName}`,
+      packageUrl,
     };
     return { packagePath: this.release.packagePath, size: this.release.bytes.length };
   }
@@ -82,7 +88,7 @@ function offer(ctx, r, m) {
     version: release.version,
     notes: release.notes,
     pub_date: release.pubDate,
-    url: `${r.baseUrl}${release.packagePath}`,
+    url: `${r.baseUrl}${release.packageUrl ?? release.packagePath}`,
     signature: release.signature,
   });
 }
