@@ -4,6 +4,7 @@
 // this process by a fresh run of the program (the restart after an update).
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,11 @@ std::variant<std::filesystem::path, std::string> program_path();
 // arguments and waits for it to end. Its exit code, or -1 when it could not be
 // started or did not exit on its own.
 int run_and_wait(const std::vector<std::string>& argv);
+
+// As above, with `input` as the program's standard input: a pipe that holds
+// all of it before the program starts and ends there. -1 as well when `input`
+// is larger than a pipe can hold.
+int run_and_wait(const std::vector<std::string>& argv, std::string_view input);
 
 // Replaces this process by `program` run with `args` (`args[0]` included).
 // Every descriptor of this process is closed on the way. Returns only when

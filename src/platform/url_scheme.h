@@ -13,18 +13,16 @@ struct UrlSchemeSetup {
   // The file system root the entry is installed under ("/" except in tests).
   std::filesystem::path root = "/";
   // Runs the installing program with administrator rights; it gets the
-  // installing program and its arguments appended.
+  // installing program and its arguments appended, and the entry's text on
+  // its standard input.
   std::vector<std::string> elevator = {"/usr/bin/pkexec"};
-  // Where the private folder for the entry's text is made; empty: the
-  // system's temporary folder.
-  std::filesystem::path scratch_base;
 };
 
 // The installed entry's place under `root`.
 std::filesystem::path url_handler_entry_path(const std::filesystem::path& root);
 
 // The entry's text for `program_path`; nothing when the path cannot stand in
-// an entry (control characters, bytes that are not UTF-8).
+// an entry (control characters, a percent sign, bytes that are not UTF-8).
 std::optional<std::string> url_handler_entry_text(const std::string& program_path);
 
 struct SchemeRegistration {
@@ -32,9 +30,9 @@ struct SchemeRegistration {
   std::string text;  // the answer on success, the error text otherwise
 };
 
-// Writes the entry into a new private folder, installs it with the elevator
-// (fixed arguments, fixed target) and waits for that, then removes the folder.
-// Blocking: run it off the main loop.
+// Installs the entry with the elevator (fixed arguments, fixed target, the
+// entry's text through a pipe) and waits for that. Blocking: run it off the
+// main loop.
 SchemeRegistration register_url_scheme(const UrlSchemeSetup& setup, const std::string& program_path);
 
 // Whether the installed entry claims the scheme and starts this program file.

@@ -20,19 +20,22 @@ TEST(DesktopEntry, ProgramPathsRoundTripThroughExec) {
   const char* const paths[] = {
       "/opt/chronodeck/chronodeck",
       "/home/jana/Stažené soubory/chronodeck",
-      "/opt/a \"quoted\" $HOME `cmd` \\back\\slash 100%/chronodeck",
+      "/opt/a \"quoted\" $HOME `cmd` \\back\\slash/chronodeck",
   };
   for (const char* path : paths) {
     auto arg = platform::exec_argument(path);
     ASSERT_TRUE(arg) << path;
     EXPECT_EQ(platform::exec_program(*arg + " %u"), std::string(path)) << *arg;
   }
-  // A backslash is four in the file (string rule over quoting rule), a percent sign two.
-  EXPECT_EQ(platform::exec_argument("/a\\b%c"), std::string("\"/a\\\\\\\\b%%c\""));
+  // A backslash is four in the file (string rule over quoting rule).
+  EXPECT_EQ(platform::exec_argument("/a\\bc"), std::string("\"/a\\\\\\\\bc\""));
 }
 
 TEST(DesktopEntry, PathsThatCannotStandInAnEntryAreRefused) {
-  for (const char* path : {"/opt/x\nExec=/bin/evil", "/opt/x\r", "/opt/\tx", "/opt/\x7fx", "/opt/\xff\xfe", ""}) {
+  // A percent sign: GLib looks the program up before it undoes "%%", so no
+  // entry starts a program whose path has one.
+  for (const char* path : {"/opt/x\nExec=/bin/evil", "/opt/x\r", "/opt/\tx", "/opt/\x7fx", "/opt/\xff\xfe", "",
+                           "/opt/100%/chronodeck", "/opt/chronodeck%u"}) {
     EXPECT_FALSE(platform::exec_argument(path)) << path;
   }
 }
@@ -56,7 +59,6 @@ TEST(DesktopEntry, ValuesAreReadFromTheDesktopEntryGroupOnly) {
 // GLib launches what the entry says: a script at an awkward path writes where it was started from.
 TEST(DesktopEntry, TheDesktopLauncherStartsTheWrittenProgram) {
   TempDir dir;
-  // No percent sign here: GLib looks the program up before it turns "%%" into "%".
   const auto folder = dir.path / "a \"q\" $X `c` \\b";
   std::filesystem::create_directories(folder);
   const auto script = folder / "program";

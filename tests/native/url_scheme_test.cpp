@@ -1,6 +1,7 @@
 // The machine-wide scheme registration against a temporary root, with an
 // elevator that grants (runs the installer) or refuses (exit 126) as the
-// administrator's prompt would.
+// administrator's prompt would. What runs elevated is a fixed command that
+// reads the entry from a pipe: no path the user could swap is read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -31,11 +32,10 @@ class UrlSchemeTest : public ::testing::Test {
  protected:
   UrlSchemeTest() {
     fs::create_directories(root());
-    fs::create_directories(scratch());
-    // Records its arguments and the rights of the entry's folder, then runs them.
+    // Records its arguments and what its standard input is, then runs them.
     write_script(dir_.path / "grant", "printf '%s\\n' \"$@\" > '" + (dir_.path / "args").string() +
-                                          "'\nstat -c '%a' \"$(dirname \"$6\")\" \"$6\" > '" +
-                                          (dir_.path / "rights").string() + "'\nexec \"$@\"\n");
+                                          "'\nstat -L -c '%F' /dev/stdin > '" + (dir_.path / "stdin").string() +
+                                          "'\nexec \"$@\"\n");
     write_script(dir_.path / "refuse", "exit 126\n");
   }
 
@@ -44,10 +44,7 @@ class UrlSchemeTest : public ::testing::Test {
     ::chmod(p.c_str(), 0755);
   }
   fs::path root() const { return dir_.path / "root"; }
-  fs::path scratch() const { return dir_.path / "scratch"; }
-  platform::UrlSchemeSetup setup(const char* elevator) const {
-    return {root(), {(dir_.path / elevator).string()}, scratch()};
-  }
+  platform::UrlSchemeSetup setup(const char* elevator) const { return {root(), {(dir_.path / elevator).string()}}; }
 
   TempDir dir_;
 };
@@ -61,16 +58,13 @@ TEST_F(UrlSchemeTest, GrantedRegistrationInstallsTheEntryWithFixedArguments) {
   EXPECT_EQ(result.text, kRegistered);
 
   const fs::path target = root() / "usr/local/share/applications/cz.quorvex.chronodeck-url.desktop";
+  // Every argument fixed: the entry comes through the pipe on standard input.
   std::vector<std::string> args;
   std::istringstream lines(read(dir_.path / "args"));
   for (std::string line; std::getline(lines, line);) args.push_back(line);
-  ASSERT_EQ(args.size(), 7u);
-  const fs::path source = args[5];
-  EXPECT_EQ(args, (std::vector<std::string>{"/usr/bin/install", "-D", "-m", "0644", "-T", source, target.string()}));
-  EXPECT_EQ(source.parent_path().parent_path(), scratch());
-  EXPECT_EQ(source.filename(), "cz.quorvex.chronodeck-url.desktop");
-  EXPECT_EQ(read(dir_.path / "rights"), "700\n600\n");  // a private folder of its own
-  EXPECT_TRUE(fs::is_empty(scratch()));                 // removed afterwards
+  EXPECT_EQ(args,
+            (std::vector<std::string>{"/usr/bin/install", "-D", "-m", "0644", "-T", "/dev/stdin", target.string()}));
+  EXPECT_EQ(read(dir_.path / "stdin"), "fifo\n");
 
   EXPECT_EQ(read(target),
             "[Desktop Entry]\nType=Application\nName=Chronodeck\nComment=URL:cz.quorvex.chronodeck protocol\n"
@@ -94,20 +88,28 @@ TEST_F(UrlSchemeTest, RefusedElevationChangesNothingAndCleansUp) {
   auto result = platform::register_url_scheme(setup("refuse"), "/opt/elsewhere/chronodeck");
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.text, kRefused);
-  EXPECT_TRUE(fs::is_empty(scratch()));
   EXPECT_TRUE(platform::is_url_scheme_registered(setup("refuse"), program));  // what it answered before
 
   // An elevator that cannot be started counts as refused.
-  auto missing = platform::register_url_scheme({root(), {(dir_.path / "nope").string()}, scratch()}, program);
+  auto missing = platform::register_url_scheme({root(), {(dir_.path / "nope").string()}}, program);
   EXPECT_EQ(missing.text, kRefused);
 }
 
-TEST_F(UrlSchemeTest, AProgramPathWithControlCharactersIsRefusedBeforeAnythingRuns) {
-  auto result = platform::register_url_scheme(setup("grant"), "/opt/x\nExec=/bin/evil");
-  EXPECT_FALSE(result.ok);
-  EXPECT_NE(result.text.find("řídicí znaky"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir_.path / "args"));
-  EXPECT_TRUE(fs::is_empty(scratch()));
+TEST_F(UrlSchemeTest, AProgramPathNoEntryCanStartIsRefusedBeforeAnythingRuns) {
+  constexpr const char* kUnusable =
+      "Cestu k programu nelze zaregistrovat: obsahuje řídicí znaky, znak % nebo neplatné UTF-8.";
+  for (const char* path : {"/opt/x\nExec=/bin/evil", "/opt/100%/chronodeck"}) {
+    auto result = platform::register_url_scheme(setup("grant"), path);
+    EXPECT_FALSE(result.ok) << path;
+    EXPECT_EQ(result.text, kUnusable) << path;
+    EXPECT_FALSE(fs::exists(dir_.path / "args")) << path;
+  }
+  // An entry written for such a path earlier starts nothing: it is no registration.
+  const fs::path target = platform::url_handler_entry_path(root());
+  fs::create_directories(target.parent_path());
+  std::ofstream(target)
+      << "[Desktop Entry]\nExec=\"/opt/100%%/chronodeck\" %u\nMimeType=x-scheme-handler/chronodeck;\n";
+  EXPECT_FALSE(platform::is_url_scheme_registered(setup("grant"), "/opt/100%/chronodeck"));
 }
 
 TEST_F(UrlSchemeTest, EntriesThatDoNotClaimTheSchemeOrStartThisProgramAreNotARegistration) {

@@ -17,8 +17,9 @@ namespace {
 
 constexpr const char* kEntryName = "Chronodeck.desktop";
 constexpr const char* kUnusablePath =
-    "Cestu k programu nelze zapsat do automatick\u00e9ho spu\u0161t\u011bn\u00ed: obsahuje \u0159\u00eddic\u00ed znaky "
-    "nebo neplatn\u00e9 UTF-8.";
+    "Cestu k programu nelze zapsat do automatick\u00e9ho spu\u0161t\u011bn\u00ed: obsahuje \u0159\u00eddic\u00ed "
+    "znaky, "
+    "znak % nebo neplatn\u00e9 UTF-8.";
 
 bool is_false(const std::optional<std::string>& v) { return v && *v == "false"; }
 bool is_true(const std::optional<std::string>& v) { return v && *v == "true"; }

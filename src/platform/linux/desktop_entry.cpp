@@ -45,19 +45,15 @@ std::optional<std::string> exec_argument(std::string_view path) {
   if (path.empty() || !base::is_valid_utf8(path)) return std::nullopt;
   std::string quoted = "\"";
   for (char c : path) {
-    if (is_control(static_cast<unsigned char>(c))) return std::nullopt;
+    if (is_control(static_cast<unsigned char>(c)) || c == '%') return std::nullopt;
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
     quoted += c;
   }
   quoted += '"';
   std::string out;
   for (char c : quoted) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '%')
-      out += "%%";
-    else
-      out += c;
+    if (c == '\\') out += '\\';
+    out += c;
   }
   return out;
 }

@@ -9,9 +9,11 @@
 namespace chronodeck::platform {
 
 // `path` as one quoted `Exec` argument, escaped for the quoting rule and then
-// for the string-value rule ("\\" for a backslash, "%%" for a percent sign).
+// for the string-value rule ("\\" for a backslash).
 // Nothing when the path cannot stand in an entry: a control character (a line
-// break would start a key of its own) or bytes that are not UTF-8.
+// break would start a key of its own), a percent sign (GLib looks the program
+// up before it undoes "%%", so such an entry starts nothing) or bytes that
+// are not UTF-8.
 std::optional<std::string> exec_argument(std::string_view path);
 
 // The program of an `Exec` value (its first argument, unescaped); nothing when

@@ -1,12 +1,6 @@
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 
-#include "base/os_error.h"
 #include "platform/linux/desktop_entry.h"
 #include "platform/process.h"
 #include "platform/url_scheme.h"
@@ -18,37 +12,16 @@ constexpr const char* kEntryFolder = "usr/local/share/applications";
 constexpr const char* kEntryName = "cz.quorvex.chronodeck-url.desktop";
 constexpr const char* kSchemeMime = "x-scheme-handler/chronodeck";
 constexpr const char* kInstaller = "/usr/bin/install";
+// The installer reads the entry from the pipe the program hands it: no path
+// that the user could change after the administrator agreed is read with
+// administrator rights.
+constexpr const char* kPipedSource = "/dev/stdin";
 
 constexpr const char* kRegistered =
     "Hotovo \u2014 chronodeck:// je te\u010f zaregistrovan\u00e9 pro tento po\u010d\u00edta\u010d.";
 constexpr const char* kRefused = "Registrace se nezda\u0159ila (zam\u00edtnut\u00e1 pr\u00e1va spr\u00e1vce?).";
 constexpr const char* kUnusablePath =
-    "Cestu k programu nelze zaregistrovat: obsahuje \u0159\u00eddic\u00ed znaky nebo neplatn\u00e9 UTF-8.";
-
-std::optional<std::string> write_new_file(const std::filesystem::path& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return base::os_error_text(errno);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return base::os_error_text(err);
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) return base::os_error_text(errno);
-  return std::nullopt;
-}
-
-std::filesystem::path scratch_base(const UrlSchemeSetup& setup) {
-  if (!setup.scratch_base.empty()) return setup.scratch_base;
-  std::error_code ec;
-  auto tmp = std::filesystem::temp_directory_path(ec);
-  return ec ? std::filesystem::path("/tmp") : tmp;
-}
+    "Cestu k programu nelze zaregistrovat: obsahuje \u0159\u00eddic\u00ed znaky, znak % nebo neplatn\u00e9 UTF-8.";
 
 }  // namespace
 
@@ -76,30 +49,17 @@ SchemeRegistration register_url_scheme(const UrlSchemeSetup& setup, const std::s
   auto text = url_handler_entry_text(program_path);
   if (!text) return {false, kUnusablePath};
 
-  // A folder of our own, never a predictable name in the shared temporary folder.
-  std::string folder_template = (scratch_base(setup) / "chronodeck-scheme-XXXXXX").string();
-  if (::mkdtemp(folder_template.data()) == nullptr) return {false, base::os_error_text(errno)};
-  const std::filesystem::path folder = folder_template;
-  const auto entry = folder / kEntryName;
-  if (auto err = write_new_file(entry, *text)) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return {false, *err};
-  }
-
   std::vector<std::string> argv = setup.elevator;
-  for (const char* arg : {kInstaller, "-D", "-m", "0644", "-T"}) argv.emplace_back(arg);
-  argv.push_back(entry.string());
+  for (const char* arg : {kInstaller, "-D", "-m", "0644", "-T", kPipedSource}) argv.emplace_back(arg);
   argv.push_back(url_handler_entry_path(setup.root).string());
-  const int exit_code = run_and_wait(argv);
-
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
+  const int exit_code = run_and_wait(argv, *text);
   if (exit_code != 0) return {false, kRefused};
   return {true, kRegistered};
 }
 
 bool is_url_scheme_registered(const UrlSchemeSetup& setup, const std::string& program_path) {
+  // A path no entry can start (the desktop refuses it) is never registered.
+  if (!url_handler_entry_text(program_path)) return false;
   std::ifstream in(url_handler_entry_path(setup.root), std::ios::binary);
   if (!in) return false;
   std::ostringstream content;
