@@ -134,9 +134,12 @@ int run(int argc, char** argv, platform::Backend& backend, platform::System& sys
   log::close_log_file();
   std::fflush(nullptr);
   if (restart) {
+    // The new run starts as this one did, but a deep link it was started with
+    // has been taken already.
     auto program = system.program_path();
     const std::string why = std::holds_alternative<std::filesystem::path>(program)
-                                ? system.replace_process(std::get<std::filesystem::path>(program), args)
+                                ? system.replace_process(std::get<std::filesystem::path>(program),
+                                                         shell::without_deep_links(args, deep_links.schemes()))
                                 : std::get<std::string>(program);
     std::cerr << "restarting failed: " << why << std::endl;
   }

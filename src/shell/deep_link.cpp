@@ -54,6 +54,15 @@ std::optional<std::string> parse_deep_link(std::string_view arg, const std::vect
 
 DeepLinks::DeepLinks(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
 
+std::vector<std::string> without_deep_links(const std::vector<std::string>& args,
+                                            const std::vector<std::string>& schemes) {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i == 0 || !parse_deep_link(args[i], schemes)) kept.push_back(args[i]);
+  }
+  return kept;
+}
+
 bool DeepLinks::take_from_arguments(const std::vector<std::string>& args) {
   for (size_t i = 1; i < args.size(); ++i) {
     auto argument = examine_deep_link_argument(args[i], schemes_);

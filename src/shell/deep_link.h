@@ -25,6 +25,12 @@ DeepLinkArgument examine_deep_link_argument(std::string_view arg, const std::vec
 // The deep link in `arg`, nothing when it is none or is refused.
 std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes);
 
+// `args` (the program's path first) without the arguments that are deep links:
+// a run started anew from them (the restart after an update) takes no link
+// that an earlier run already took.
+std::vector<std::string> without_deep_links(const std::vector<std::string>& args,
+                                            const std::vector<std::string>& schemes);
+
 class DeepLinks {
  public:
   explicit DeepLinks(std::vector<std::string> schemes);
@@ -34,6 +40,7 @@ class DeepLinks {
   // refused link met on the way is logged with its reason.
   bool take_from_arguments(const std::vector<std::string>& args);
   std::optional<std::string> current() const;
+  const std::vector<std::string>& schemes() const { return schemes_; }
 
  private:
   const std::vector<std::string> schemes_;

@@ -106,5 +106,18 @@ TEST(DeepLink, EverySchemeOfTheConfigurationCounts) {
   EXPECT_EQ(parse_deep_link("chronodeck://x", {}), std::nullopt);
 }
 
+// The restart after an update runs the program with the arguments it was
+// started with, but a link it took then must not be taken a second time.
+TEST(DeepLink, ARestartCarriesNoDeepLink) {
+  const std::vector<std::string> started = {"/usr/bin/chronodeck", "--automation", "ChronoDeck://open/T1",
+                                            "chronodeckx://a", "chronodeck:open?task=T2"};
+  EXPECT_EQ(without_deep_links(started, kSchemes),
+            (std::vector<std::string>{"/usr/bin/chronodeck", "--automation", "chronodeckx://a"}));
+  DeepLinks links(kSchemes);
+  EXPECT_FALSE(links.take_from_arguments(without_deep_links(started, kSchemes)));
+  // The program's own path stays whatever it looks like.
+  EXPECT_EQ(without_deep_links({"chronodeck://x"}, kSchemes), std::vector<std::string>{"chronodeck://x"});
+}
+
 }  // namespace
 }  // namespace chronodeck::shell

@@ -1,13 +1,16 @@
 // The self-update in the real program against the brix stand-in over https
 // with its test CA: nothing offered, a newer version offered in the prompt and
-// the banners, a tampered package refused with the program file unchanged, and
-// a good package installed and started in place of the running program.
+// the banners, a tampered package refused with the program file unchanged, a
+// trickling download dismissed from the prompt, and a good package installed
+// and started in place of the running program, without the deep link the
+// program was started with.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
+import { Key } from 'selenium-webdriver';
+import { signRelease } from '../../tools/brix-standin/index.mjs';
 import { binary } from '../integration/program.mjs';
 import { projectVersion } from '../../tools/project_version.mjs';
 import { startProgram, waitFor } from './harness.mjs';
@@ -28,6 +31,8 @@ before(async () => {
   app = await startProgram({
     program,
     standin: { https: true },
+    // A deep link the program was started with is taken once, not again by the restart.
+    args: ['chronodeck://open/T1'],
     env: (standin) => ({ CHRONODECK_TEST_UPDATE_SERVER: standin.httpsUrl, CHRONODECK_TEST_CA_FILE: standin.caFile }),
   });
 });
@@ -36,14 +41,10 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-/** The package signed with this build's update key, as the endpoint sends its signature (base64 of the file). */
-function signed(bytes, name) {
-  const file = join(work, name);
-  writeFileSync(file, bytes);
-  execFileSync('minisign', ['-S', '-s', join(dirname(binary), 'update-signing', 'update.key'), '-m', file, '-x', `${file}.minisig`], {
-    stdio: 'ignore',
-  });
-  return readFileSync(`${file}.minisig`).toString('base64');
+/** The package signed with this build's update key as release `offered`, as the endpoint sends its signature. */
+function signed(bytes) {
+  const arch = { x64: 'x86_64', arm64: 'aarch64', ia32: 'i686' }[process.arch] ?? process.arch;
+  return signRelease({ secretKey: join(dirname(binary), 'update-signing', 'update.key'), bytes, version: offered, arch });
 }
 
 // The new "program": says it was started, with which arguments, and whether the instance lock was free.
@@ -76,7 +77,7 @@ test('a newer version: the prompt comes up and the banners offer it; a tampered 
   await app.standin.registerUpdate({
     version: offered,
     package: Buffer.from(newProgram).toString('base64'),
-    signature: signed('another program', 'other'),
+    signature: signed('another program'),
   });
   for (const label of ['update', 'panel', 'main']) await reload(label);
 
@@ -104,11 +105,46 @@ test('a newer version: the prompt comes up and the banners offer it; a tampered 
   assert.equal(await app.run('update', "return document.querySelector('[data-update-apply]').disabled"), false);
 });
 
+test('a download that only trickles can be dismissed: the prompt goes, nothing is installed', async () => {
+  const before = readFileSync(program);
+  // One byte every 700 ms: slower than any package could arrive, yet never a stall.
+  const trickle = app.standin.registerRawStream({
+    chunks: Array.from({ length: 200 }, () => ({ text: 'x', delayMs: 700 })),
+    headers: { 'Content-Type': 'application/octet-stream' },
+    end: 'hold',
+  });
+  await app.standin.registerUpdate({
+    version: offered,
+    package: Buffer.from(newProgram).toString('base64'),
+    signature: signed(newProgram),
+    packageUrl: trickle.path,
+  });
+  await app.switchTo('update');
+  await app.driver.findElement({ css: '[data-update-apply]' }).click();
+  await waitFor(async () => (await app.standin.requests({ path: trickle.path })).length > 0, {
+    message: 'the download started',
+  });
+  assert.equal(await app.run('update', "return document.querySelector('[data-update-apply]').textContent"), 'Aktualizuji…');
+
+  await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+  await app.waitInPage('update', "return document.visibilityState === 'hidden'", { message: 'the prompt hidden' });
+  await waitFor(() => /download_and_install failed: the update was cancelled/.test(app.log()), {
+    message: 'the running update stopped',
+  });
+  assert.equal(await app.run('update', "return document.querySelector('[data-update-apply]') === null"), true);
+  assert.deepEqual(readFileSync(program), before, 'the program file is unchanged');
+});
+
 test('a good package replaces the program file and the program starts anew from it', async () => {
   await app.standin.registerUpdate({
     version: offered,
     package: Buffer.from(newProgram).toString('base64'),
-    signature: signed(newProgram, 'good'),
+    signature: signed(newProgram),
+  });
+  // The prompt was dismissed: the page starts again and checks once more.
+  await reload('update');
+  await app.waitInPage('update', "return document.querySelector('[data-update-apply]') !== null", {
+    message: 'the prompt offers the update again',
   });
   // The install checks again first and takes the fresh offer.
   await app.switchTo('update');
@@ -118,6 +154,6 @@ test('a good package replaces the program file and the program starts anew from 
   const started = readFileSync(marker, 'utf8');
   assert.match(started, new RegExp(`^version ${offeredPattern}$`, 'm'));
   assert.match(started, /^lock free: yes$/m, 'the ending program let go of the instance lock first');
-  assert.match(started, /^args: --automation$/m);
+  assert.match(started, /^args: --automation$/m, 'the restart carries no deep link');
   assert.match(app.log(), /Chronodeck restarting/);
 });
