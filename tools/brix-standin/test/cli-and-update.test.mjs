@@ -82,3 +82,15 @@ test('the update endpoint offers a registered release to older versions and serv
   assert.equal((await request(endpoint('3.1.0'), { ca: brix.caFile })).status, 401);
   assert.equal((await request(endpoint('latest'), { headers: auth, ca: brix.caFile })).status, 400);
 });
+
+test('a release can offer another address on the stand-in as its package, as a hostile server would', async (t) => {
+  const brix = await standinFor(t, { https: true });
+  const { access_token: token } = brix.issueTokens();
+  const endpoint = `${brix.httpsUrl}/api/ext/v1/app/update/linux/x86_64/3.1.0`;
+  brix.registerUpdate({ version: '99.0.0', signature: 'c2ln', package: '', packageUrl: '/raw/bytes/5000' });
+  const offer = await request(endpoint, { headers: { Authorization: `Bearer ${token}` }, ca: brix.caFile });
+  assert.equal(offer.json().url, `${brix.httpsUrl}/raw/bytes/5000`);
+  for (const packageUrl of ['https://elsewhere.example/x', 'raw/bytes/1', '/with space']) {
+    assert.throws(() => brix.registerUpdate({ version: '99.0.0', signature: 'c2ln', package: '', packageUrl }), /packageUrl/);
+  }
+});
