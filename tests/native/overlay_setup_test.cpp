@@ -34,14 +34,29 @@ TEST(OverlaySetup, MissingStripIsAnError) {
   EXPECT_EQ(windows::place_overlays_at_start(host), std::optional<std::string>("strip window"));
 }
 
-TEST(OverlaySetup, ReassertTogglesTopmostInOrderAndKeepsVisibility) {
-  FakeHost host;
-  auto& alert = host.add_window("alert");
-  auto& strip = host.add_window("strip");
-  windows::reassert_topmost_windows(host);
-  EXPECT_EQ(strip.ops, (std::vector<std::string>{"on_top:0", "on_top:1"}));
-  EXPECT_EQ(alert.ops, (std::vector<std::string>{"on_top:0", "on_top:1"}));
-  EXPECT_FALSE(alert.visible);
+TEST(OverlaySetup, ReassertTogglesTopmostStripHotspotPanelAlertOneAfterAnotherAndKeepsVisibility) {
+  using Ops = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::vector<const char*> present;  // in the order the host holds them
+    Ops expected;                      // across all windows, in the order done
+  } cases[] = {
+      {"all four, held in another order",
+       {"alert", "main", "panel", "hotspot", "strip"},
+       {"strip on_top:0", "strip on_top:1", "hotspot on_top:0", "hotspot on_top:1", "panel on_top:0", "panel on_top:1",
+        "alert on_top:0", "alert on_top:1"}},
+      {"panel and hotspot missing",
+       {"alert", "strip"},
+       {"strip on_top:0", "strip on_top:1", "alert on_top:0", "alert on_top:1"}},
+      {"none of the four", {"main", "settings"}, {}},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    for (const char* label : c.present) host.add_window(label);
+    windows::reassert_topmost_windows(host);
+    EXPECT_EQ(host.window_ops, c.expected) << c.name;
+    for (auto* w : host.windows()) EXPECT_FALSE(w->is_visible()) << c.name << " " << w->label();
+  }
 }
 
 TEST(EventHub, DeliversOnlyToListeningWindows) {

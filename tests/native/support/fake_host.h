@@ -19,7 +19,9 @@ namespace chronodeck::test_support {
 
 class FakeWindow final : public platform::Window {
  public:
-  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  // `journal`, when given, also receives every operation as "label op", shared by all windows of a host.
+  explicit FakeWindow(std::string label, std::vector<std::string>* journal = nullptr)
+      : label_(std::move(label)), journal_(journal) {}
 
   std::vector<std::string> ops;  // e.g. "show", "on_top:1", "pos_logical:580,0"
   bool visible = false;
@@ -28,24 +30,24 @@ class FakeWindow final : public platform::Window {
   std::optional<platform::Display> display;
 
   const std::string& label() const override { return label_; }
-  void show() override { ops.push_back("show"), visible = true; }
-  void hide() override { ops.push_back("hide"), visible = false; }
-  void focus() override { ops.push_back("focus"); }
-  void unminimize() override { ops.push_back("unminimize"); }
-  void set_always_on_top(bool on) override { ops.push_back(std::string("on_top:") + (on ? "1" : "0")), on_top = on; }
+  void show() override { record("show"), visible = true; }
+  void hide() override { record("hide"), visible = false; }
+  void focus() override { record("focus"); }
+  void unminimize() override { record("unminimize"); }
+  void set_always_on_top(bool on) override { record(std::string("on_top:") + (on ? "1" : "0")), on_top = on; }
   void set_click_through(bool on) override {
-    ops.push_back(std::string("click_through:") + (on ? "1" : "0")), click_through = on;
+    record(std::string("click_through:") + (on ? "1" : "0")), click_through = on;
   }
-  void set_title(const std::string& t) override { ops.push_back("title:" + t); }
-  void set_position_logical(double x, double y) override { ops.push_back("pos_logical:" + num(x) + "," + num(y)); }
+  void set_title(const std::string& t) override { record("title:" + t); }
+  void set_position_logical(double x, double y) override { record("pos_logical:" + num(x) + "," + num(y)); }
   void set_position_physical(std::int32_t x, std::int32_t y) override {
-    ops.push_back("pos_physical:" + std::to_string(x) + "," + std::to_string(y));
+    record("pos_physical:" + std::to_string(x) + "," + std::to_string(y));
   }
-  void set_size_logical(double w, double h) override { ops.push_back("size_logical:" + num(w) + "," + num(h)); }
+  void set_size_logical(double w, double h) override { record("size_logical:" + num(w) + "," + num(h)); }
   void set_size_physical(std::uint32_t w, std::uint32_t h) override {
-    ops.push_back("size_physical:" + std::to_string(w) + "," + std::to_string(h));
+    record("size_physical:" + std::to_string(w) + "," + std::to_string(h));
   }
-  void start_dragging() override { ops.push_back("drag"); }
+  void start_dragging() override { record("drag"); }
   bool is_visible() const override { return visible; }
   bool is_focused() const override { return false; }
   bool is_always_on_top() const override { return on_top; }
@@ -61,7 +63,7 @@ class FakeWindow final : public platform::Window {
   platform::PhysicalSize inner_size() const override { return {}; }
   std::optional<platform::Display> current_display() const override { return display; }
   void make_passive_frame(int frame_px) override {
-    ops.push_back("passive_frame:" + std::to_string(frame_px)), click_through = true;
+    record("passive_frame:" + std::to_string(frame_px)), click_through = true;
   }
 
  private:
@@ -71,7 +73,12 @@ class FakeWindow final : public platform::Window {
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s;
   }
+  void record(const std::string& op) {
+    ops.push_back(op);
+    if (journal_) journal_->push_back(label_ + " " + op);
+  }
   std::string label_;
+  std::vector<std::string>* journal_;
 };
 
 class FakeHost final : public platform::Host {
@@ -89,7 +96,7 @@ class FakeHost final : public platform::Host {
 
   // Windows the test wants to exist.
   FakeWindow& add_window(const std::string& label) {
-    windows_.push_back(std::make_unique<FakeWindow>(label));
+    windows_.push_back(std::make_unique<FakeWindow>(label, &window_ops));
     return *windows_.back();
   }
 
@@ -129,6 +136,7 @@ class FakeHost final : public platform::Host {
   }
 
   std::vector<std::pair<std::string, Json>> emitted;  // native broadcasts, in order
+  std::vector<std::string> window_ops;                // every window's operations across windows, "label op"
   std::vector<Delivered> delivered;                   // what reached listening windows
   std::vector<std::string> opened;
   std::optional<std::string> open_error;
