@@ -160,6 +160,9 @@ const panelProbe = `
     total: q('[data-panel="total"]')?.textContent,
     active: q('[data-panel="active"]')?.textContent,
     segments: [...document.querySelectorAll('[data-segment]')].map((s) => Number(parseFloat(s.style.width).toFixed(2))),
+    // A paused row's segment and dot are faded.
+    faded: [...document.querySelectorAll('[data-segment], [data-panel-row] [data-dot]')].map((e) => getComputedStyle(e).opacity),
+    pin: q('[data-panel="pin"]')?.title,
     shares: [...document.querySelectorAll('[data-row-share]')].map((s) => s.textContent),
     pause: [...document.querySelectorAll('[data-panel-row]')].map((r) => r.querySelector('[data-row-pause]') ? 'pause' : 'split'),
     snooze: [...document.querySelectorAll('[data-snooze]')].map((b) => b.textContent),
@@ -182,6 +185,8 @@ test('hovering the hotspot shows the panel with totals, shares, row buttons and 
     total: '1:08:15',
     active: '(1:35)',
     segments: [2.32, 97.68],
+    faded: ['1', '0.4', '1', '0.4'],
+    pin: 'Přišpendlit — panel zůstane otevřený',
     shares: ['2%', '98%'],
     pause: ['pause', 'split'],
     snooze: ['5m', '10m', '20m', '30m', '60m'],
