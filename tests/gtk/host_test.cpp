@@ -193,6 +193,43 @@ TEST_F(HostTest, DeliveredEventsLeaveNoPayloadBehind) {
   EXPECT_LT(grown, 20u * 1024 * 1024) << "grew by " << grown / 1024 << " kB";
 }
 
+// A hidden window is mapped only once its page is ready to show it, and never
+// later than a short limit: a page that never answers still gets its window.
+TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
+  auto* update = host_->window("update");
+  GtkWidget* widget = GTK_WIDGET(static_cast<platform::gtk::GtkAppWindow*>(update)->gtk_window());
+  auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+  ASSERT_TRUE(run_in_page(view("update"),
+                          "const ipc = window.__CHRONODECK_IPC__; window.__ownStep = ipc.beforeShow;"
+                          "ipc.beforeShow = () => new Promise((resolve) => { window.__ready = resolve; });",
+                          nullptr));
+
+  // Shown by the page's answer.
+  update->show();
+  EXPECT_TRUE(update->is_visible());
+  EXPECT_FALSE(mapped());
+  ASSERT_TRUE(
+      spin_until([&] { return run_in_page(view("update"), "return !!window.__ready;", nullptr) == "true"; }, 3s));
+  EXPECT_FALSE(mapped());
+  ASSERT_TRUE(run_in_page(view("update"), "window.__ready(); window.__ready = null;", nullptr));
+  EXPECT_TRUE(spin_until(mapped, 3s));
+  update->hide();
+
+  // Hidden again while the page readies itself: the show is dropped, also past the limit.
+  update->show();
+  update->hide();
+  EXPECT_FALSE(update->is_visible());
+  spin_until([] { return false; }, 600ms);
+  EXPECT_FALSE(mapped());
+
+  // The page never answers: shown after the limit all the same.
+  update->show();
+  EXPECT_FALSE(mapped());
+  EXPECT_TRUE(spin_until(mapped, 3s));
+  update->hide();
+  run_in_page(view("update"), "window.__CHRONODECK_IPC__.beforeShow = window.__ownStep;", nullptr);
+}
+
 // Mirrors stop following the state while their window is hidden; that relies on
 // the page seeing its window's visibility.
 TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
