@@ -2,30 +2,14 @@
 // or any page outside the desktop program) holds the live connection, the
 // presence reporting, the history and the action queue and broadcasts its view
 // state; every other window mirrors those broadcasts and forwards its actions.
+// The owner's part is a module of its own (owner_session.ts), loaded by the
+// owner only.
 
-import { emit, insideFramework, invoke, listen } from '../platform';
-import { createActionRunner } from './action_table';
-import { sendTimerCommand, setOwnerActionRunner } from './actions';
+import { emit, insideFramework, listen } from '../platform';
 import { auth } from './auth';
-import { brixApi } from './brix_api';
-import { today } from './dates';
-import { getDeviceId } from './device_id';
-import { startLiveEvents, type LiveEventClient } from './live_events';
-import { logWarn } from './log';
-import { createOwner, type Owner } from './owner';
-import { pageStorage } from './page_storage';
-import { createPresenceReporter } from './presence';
-import { idleThresholdSeconds } from './settings';
 import { waitForEvent } from './event_wait';
 import { emitEvent, viewStore } from './store';
-import {
-  actionEvent,
-  connectEvent,
-  initialViewState,
-  requestEvent,
-  signOutEvent,
-  stateEvent,
-} from './view_state';
+import { connectEvent, requestEvent, signOutEvent, stateEvent } from './view_state';
 import { fieldOf } from './values';
 import type { WindowRole } from './window_role';
 
@@ -33,7 +17,7 @@ export type { WindowRole } from './window_role';
 
 export const recomputeIntervalMs = 1_000;
 /** How long a quit waits at most for held-back edits to reach the server. */
-const flushWaitMs = 2_000;
+export const flushWaitMs = 2_000;
 /** Asks the owner to send held-back edits now (a window about to quit the program). */
 export const flushEditsEvent = 'vx:flush-edits';
 /** The owner's answer once those edits have settled. */
@@ -49,84 +33,17 @@ export function submittedItemIds(value: unknown): number[] | null {
   return value.every((id) => Number.isSafeInteger(id)) ? (value as number[]) : null;
 }
 
-/** The timer state, once this window has started as the owner. */
-let owner: Owner | null = null;
-let liveClient: LiveEventClient | null = null;
-let recomputeTimer: ReturnType<typeof setInterval> | null = null;
+/** The owner's module, once this window has started as the owner. */
+let ownerSession: typeof import('./owner_session') | null = null;
+let ownerStart: Promise<void> | null = null;
 
-async function startOwner(): Promise<void> {
+function startOwner(): Promise<void> {
   viewStore.setRole('owner');
-  if (owner) return;
-  const started = createOwner({
-    api: {
-      timer: () => brixApi.timer(),
-      command: (command) => sendTimerCommand(command),
-      workLogs: (from, to) => brixApi.workLogs(from, to),
-    },
-    view: viewStore,
-    now: () => Date.now(),
-    today: (now) => today(now),
-    currentUserId: () => auth.currentUser()?.id ?? null,
-    warn: logWarn,
+  ownerStart ??= import('./owner_session').then((loaded) => {
+    ownerSession = loaded;
+    return loaded.startOwnerSession();
   });
-  owner = started;
-  // The table runs in this window whenever it is the owner, also outside the
-  // desktop program (where its commands still reach the server through the bridge).
-  const runAction = createActionRunner({ owner: started, view: viewStore.get, now: () => Date.now(), warn: logWarn });
-  setOwnerActionRunner(runAction);
-  if (!insideFramework) return;
-
-  const presence = createPresenceReporter({
-    send: (deviceId, fields) => brixApi.reportDevicePresence(deviceId, fields),
-    idleThresholdSeconds,
-    now: () => Date.now(),
-    warn: logWarn,
-  });
-  viewStore.reset(initialViewState());
-  const deviceId = getDeviceId(pageStorage, () => crypto.randomUUID());
-  presence.setDeviceId(deviceId);
-
-  // Registered one after another so the native side learns them in this order.
-  await listen<{ name?: unknown; args?: unknown }>(actionEvent, (payload) => {
-    if (typeof payload !== 'object' || payload === null) {
-      logWarn('Akce odmítnuta:', 'vx:action bez jména');
-      return;
-    }
-    runAction(payload.name, payload.args);
-  });
-  // A window that asks is about to show the state: it gets it as of now.
-  await listen(requestEvent, () => {
-    started.recompute();
-    viewStore.scheduleBroadcast(true);
-  });
-  await listen<unknown>('idle-secs', (secs) => presence.idleSeconds(secs as number));
-  await listen<unknown>('away-secs', (secs) => presence.awaySeconds(secs as number));
-  await listen(connectEvent, () => liveClient?.reconnect());
-  await listen(signOutEvent, () => liveClient?.stop());
-  await listen<unknown>(flushEditsEvent, (payload) => {
-    const items = submittedItemIds(fieldOf(payload, 'submitting'));
-    const flushed = items ? started.beginSubmission(items, flushWaitMs) : started.flushPendingEdits(flushWaitMs);
-    void flushed.then(() => emitEvent(editsFlushedEvent, { token: fieldOf(payload, 'token') }).catch(() => undefined));
-  });
-  await listen<unknown>(submitEndEvent, (payload) => {
-    const items = submittedItemIds(fieldOf(payload, 'itemIds'));
-    if (items) started.endSubmission(items);
-  });
-  // Quit from the tray: the edits still held back go to the server first.
-  await listen(quitRequestedEvent, () => {
-    void started.flushPendingEdits(flushWaitMs).finally(() => invoke('quit_app').catch(() => undefined));
-  });
-
-  liveClient = await startLiveEvents(deviceId, {
-    onTimer: (timer) => void started.applySnapshot(timer),
-    onWorkLogsChanged: () => started.scheduleHistoryReload(),
-    onConnection: (state) => started.setConnection(state),
-    onDeviceAttached: (attached) => presence.deviceAttached(attached),
-    onEventTooLarge: () => void started.refetchTimer(),
-  });
-
-  if (recomputeTimer === null) recomputeTimer = setInterval(() => started.recompute(), recomputeIntervalMs);
-  started.recompute();
+  return ownerStart;
 }
 
 async function startMirror(): Promise<void> {
@@ -224,7 +141,7 @@ export async function refreshViewState(timeoutMs: number = refreshWaitMs): Promi
  */
 export async function bringViewStateCurrent(): Promise<void> {
   if (viewStore.role() === 'owner') {
-    owner?.recompute();
+    ownerSession?.currentOwner()?.recompute();
     return;
   }
   await refreshViewState(beforeShowWaitMs);
@@ -237,14 +154,14 @@ export function startSession(role: WindowRole): Promise<void> {
 
 /** Opens the live connection again now (after a sign-in, or from the offline banner). */
 export function requestReconnect(): void {
-  if (viewStore.role() === 'owner') liveClient?.reconnect();
+  if (viewStore.role() === 'owner') ownerSession?.currentLiveClient()?.reconnect();
   else void emitEvent(connectEvent, {}).catch(() => undefined);
 }
 
 /** Signs this window out, then ends the owner's live connection. */
 export async function signOut(): Promise<void> {
   await auth.logout();
-  if (viewStore.role() === 'owner') liveClient?.stop();
+  if (viewStore.role() === 'owner') ownerSession?.currentLiveClient()?.stop();
   else await emitEvent(signOutEvent, {});
 }
 
@@ -254,7 +171,7 @@ export async function signOut(): Promise<void> {
  * drag finished just before quitting is not lost. True when everything settled.
  */
 export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promise<boolean> {
-  if (viewStore.role() === 'owner') return owner?.flushPendingEdits(timeoutMs) ?? true;
+  if (viewStore.role() === 'owner') return ownerSession?.currentOwner()?.flushPendingEdits(timeoutMs) ?? true;
   return askOwnerToFlush({}, timeoutMs);
 }
 
@@ -264,13 +181,13 @@ export async function flushPendingEdits(timeoutMs: number = flushWaitMs): Promis
  * `endSubmission`. Waits at most `timeoutMs`; true when everything settled.
  */
 export async function beginSubmission(itemIds: number[], timeoutMs: number = flushWaitMs): Promise<boolean> {
-  if (viewStore.role() === 'owner') return owner?.beginSubmission(itemIds, timeoutMs) ?? true;
+  if (viewStore.role() === 'owner') return ownerSession?.currentOwner()?.beginSubmission(itemIds, timeoutMs) ?? true;
   return askOwnerToFlush({ submitting: itemIds }, timeoutMs);
 }
 
 /** The submission of these items has ended (sent or failed). */
 export function endSubmission(itemIds: number[]): void {
-  if (viewStore.role() === 'owner') owner?.endSubmission(itemIds);
+  if (viewStore.role() === 'owner') ownerSession?.currentOwner()?.endSubmission(itemIds);
   else void emitEvent(submitEndEvent, { itemIds }).catch(() => undefined);
 }
 

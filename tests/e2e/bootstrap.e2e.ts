@@ -26,6 +26,8 @@ describe('inside the program', () => {
 
   it('renders the strip view into the one root element of the entry page', async () => {
     const page = await host.openWindow('strip');
+    // The view's module is loaded after the entry page's.
+    await page.locator(viewSelector('StripWindow')).waitFor();
     await expect(page.locator(viewSelector('StripWindow')).count()).resolves.toBe(1);
     const shape = await page.evaluate(() => ({
       lang: document.documentElement.lang,

@@ -2,7 +2,8 @@
 // Page-size figures: the JavaScript each window loads at start, raw, gzip
 // (level 9) and Brotli (quality 11), from the page build in build/page-dist
 // (scripts/build.sh makes it). A window loads the entry module, the module of
-// its own view (page/router.tsx names it) and what those two import, each file
+// its own view (page/router.tsx names it), in the owner window (the strip) the
+// owner's module (page/core/owner_session.ts), and what those import, each file
 // compressed on its own as the program embeds it. Modules loaded only on demand
 // later (the log bridge) are not counted. Target: at most 45 KB Brotli per window.
 import { readFileSync } from 'node:fs';
@@ -40,22 +41,28 @@ function closure(file, seen = new Set()) {
   for (const [, spec] of text(file).matchAll(/(?:from|import)\s*"(\.\/[^"]+\.js)"/g)) closure(local(spec), seen);
   return seen;
 }
-const dynamicImports = [...text(entry).matchAll(/import\(\s*"(\.\/[^"]+\.js)"\s*\)/g)].map(([, spec]) => local(spec));
+const dynamicImports = (file) => [...text(file).matchAll(/import\(\s*"(\.\/[^"]+\.js)"\s*\)/g)].map(([, spec]) => local(spec));
+const chunkOf = (name) => [...entryFiles].flatMap(dynamicImports).find((file) => basename(file).startsWith(`${name}-`));
+const ownerWindow = 'strip';
 
 // Window label -> the view module's file name, as the router loads it.
 const router = readFileSync(join(repo, 'page', 'router.tsx'), 'utf8');
 const views = [...router.matchAll(/\['(\w+)',\s*\(\)\s*=>\s*import\('\.\/([^']+)'\)/g)].map(([, label, path]) => [label, basename(path)]);
 if (views.length === 0) throw new Error('no window views found in page/router.tsx');
 
+const entryFiles = closure(entry);
+const ownerModule = chunkOf('owner_session');
+if (!ownerModule) throw new Error(`no chunk for owner_session in ${entry}`);
+
 const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
 const pad = (s, n) => String(s).padStart(n);
-const entryFiles = closure(entry);
 console.log(`entry module ${entry} with its imports: ${entryFiles.size} files`);
 let largest = null;
 for (const [label, name] of views) {
-  const view = dynamicImports.find((file) => basename(file).startsWith(`${name}-`));
+  const view = chunkOf(name);
   if (!view) throw new Error(`no chunk for ${name} (window ${label}) in ${entry}`);
   const files = closure(view, new Set(entryFiles));
+  if (label === ownerWindow) closure(ownerModule, files);
   const total = { raw: 0, gzip: 0, brotli: 0 };
   for (const file of files) {
     const s = sizeOf(file);
