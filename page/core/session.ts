@@ -110,8 +110,8 @@ async function startMirror(): Promise<void> {
 
 /** How long `refreshViewState` waits for the owner at most. */
 const refreshWaitMs = 500;
-/** Before a show the wait is shorter: the native side shows the window after 300 ms anyway. */
-const beforeShowWaitMs = 250;
+/** Before a show the wait is shorter: the native side shows the window after 500 ms anyway. */
+const beforeShowWaitMs = 400;
 
 /**
  * Brings this window's state up to date now, also while the window is hidden

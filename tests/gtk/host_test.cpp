@@ -219,7 +219,7 @@ TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
   update->show();
   update->hide();
   EXPECT_FALSE(update->is_visible());
-  spin_until([] { return false; }, 600ms);
+  spin_until([] { return false; }, 800ms);
   EXPECT_FALSE(mapped());
 
   // The page never answers: shown after the limit all the same.

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kTarget = "chronodeck::window";
 // How long a show waits at most for the page to bring its view up to date.
-constexpr unsigned kPageReadyLimitMs = 300;
+constexpr unsigned kPageReadyLimitMs = 500;
 
 bool is_app_uri(const char* uri) {
   if (!uri) return false;
