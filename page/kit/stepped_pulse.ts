@@ -23,8 +23,10 @@ export function pulseOpacity(pulse: Pulse, ms: number): number {
 }
 
 /**
- * While `on`, steps the opacity of the element in `ref` (or of its descendants
- * matching `selector`) through the pulse; afterwards they take their own opacity again.
+ * While `on` and the document is shown, steps the opacity of the element in
+ * `ref` (or of its descendants matching `selector`) through the pulse;
+ * afterwards they take their own opacity again. A hidden window (the panel
+ * between openings) is not woken for a pulse nobody sees.
  */
 export function useSteppedPulse(ref: RefObject<HTMLElement>, on: boolean, pulse: Pulse, selector?: string): void {
   useEffect(() => {
@@ -39,10 +41,21 @@ export function useSteppedPulse(ref: RefObject<HTMLElement>, on: boolean, pulse:
       const opacity = pulseOpacity(pulse, performance.now() - started).toFixed(3);
       for (const el of targets()) el.style.opacity = opacity;
     };
-    step();
-    const timer = setInterval(step, pulse.cycleMs / pulse.steps);
+    let timer: ReturnType<typeof setInterval> | null = null;
+    const follow = () => {
+      if (document.hidden) {
+        if (timer !== null) clearInterval(timer);
+        timer = null;
+      } else if (timer === null) {
+        step();
+        timer = setInterval(step, pulse.cycleMs / pulse.steps);
+      }
+    };
+    follow();
+    document.addEventListener('visibilitychange', follow);
     return () => {
-      clearInterval(timer);
+      document.removeEventListener('visibilitychange', follow);
+      if (timer !== null) clearInterval(timer);
       // Back to the element's own opacity once the pulse stops.
       for (const el of targets()) el.style.opacity = '';
     };
