@@ -5,7 +5,7 @@
 import { chooseTrayItem, shownWindows, sleep, startRun, treeMemory } from './harness.mjs';
 
 const minutes = Number(process.env.SOAK_MINUTES ?? 10);
-const warmUp = Math.min(2, minutes - 1);
+const warmUp = Math.min(3, minutes - 1);
 const run = await startRun({ bare: false });
 const mb = (kb) => (kb / 1024).toFixed(1);
 try {
@@ -14,14 +14,26 @@ try {
   await sleep(2_000);
   console.log(shownWindows(run.app.pid, '^Chronodeck ').length > 0 ? 'main window shown' : 'main window NOT shown');
   const samples = [];
-  const take = () => {
-    const tree = treeMemory(run.app.pid);
-    samples.push({ ui: tree.processes[0].uss, all: tree.uss, alone: tree.alone });
+  // Buffers come and go by megabytes within a second (a frame drawn, a
+  // message on its way): each figure is the median of five readings 2 s apart.
+  const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const take = async () => {
+    const readings = [];
+    for (let i = 0; i < 5; i += 1) {
+      if (i > 0) await sleep(2_000);
+      const tree = treeMemory(run.app.pid);
+      readings.push({ ui: tree.processes[0].uss, all: tree.uss, alone: tree.alone });
+    }
+    samples.push({
+      ui: median(readings.map((r) => r.ui)),
+      all: median(readings.map((r) => r.all)),
+      alone: median(readings.map((r) => r.alone)),
+    });
   };
-  take();
+  await take();
   for (let minute = 1; minute <= minutes; minute += 1) {
-    await sleep(60_000);
-    take();
+    await sleep(52_000);
+    await take();
     const [prev, now] = samples.slice(-2);
     console.log(
       `minute ${String(minute).padStart(2)}: UI process USS ${mb(now.ui)} MB (${mb(now.ui - prev.ui)}), ` +
