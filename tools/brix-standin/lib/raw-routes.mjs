@@ -49,7 +49,16 @@ async function writePattern(res, n) {
   while (left > 0 && !res.destroyed) {
     const part = left >= block.length ? block : block.subarray(0, left);
     left -= part.length;
-    if (!res.write(part)) await new Promise((resolve) => res.once('drain', resolve).once('close', resolve));
+    if (!res.write(part)) {
+      // Whichever comes first, the other listener goes too: a long body must not pile them up.
+      await new Promise((resolve) => {
+        const done = () => {
+          res.off('drain', done).off('close', done);
+          resolve();
+        };
+        res.once('drain', done).once('close', done);
+      });
+    }
   }
 }
 
