@@ -133,6 +133,13 @@ for (const label of Object.keys(windows)) {
     assert.deepEqual(first.shown.rows, ['901', '902'], `${label} first opening: rows`);
     if (label !== 'send') assert.equal(first.shown.label, 'Loguje se', `${label} first opening: status`);
     assertCurrentTime(first, label, 'first opening');
+    // While shown, the window follows the owner: its time moves on each second.
+    const moved = await app.waitInPage(
+      label,
+      `const s = ${probes[label]}; return s.total !== ${JSON.stringify(first.shown.total)} && { at: Date.now(), shown: s };`,
+      { timeoutMs: 3000, message: `${label} shown: its time moves on` },
+    );
+    assertCurrentTime(moved, label, 'shown a second later');
     await hide(label);
 
     // Time moves on while the window is hidden.
