@@ -21,8 +21,27 @@ WebKitSettings* page_settings() {
 
 }  // namespace
 
+// The engine measures its web process against a memory limit (by default the
+// machine's memory) and gives back caches and collected garbage once the
+// process passes a share of it. With the machine's gigabytes as the limit that
+// never happens, and the pages' heaps grew by some 40 MB within minutes of a
+// running timer, for good. A limit near what ten small pages need keeps them
+// there: past 66 MB the engine releases what it can spare, past 100 MB also
+// compiled code; it never ends the process (no kill threshold).
+constexpr guint kWebProcessMemoryLimitMb = 200;
+constexpr gdouble kConservativeShare = 0.33, kStrictShare = 0.5;
+// How often the engine measures: a full release costs a moment of a core.
+constexpr gdouble kMemoryPollSeconds = 20;
+
 WebKitWebContext* new_web_context(WebKitWebsiteDataManager* manager) {
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(memory, kWebProcessMemoryLimitMb);
+  webkit_memory_pressure_settings_set_conservative_threshold(memory, kConservativeShare);
+  webkit_memory_pressure_settings_set_strict_threshold(memory, kStrictShare);
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                  "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }
