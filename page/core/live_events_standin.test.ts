@@ -10,7 +10,8 @@ vi.mock('./build_settings', async (importOriginal) =>
 
 import { createSignIn, pageSignInDeps } from './auth';
 import { userAgentOf } from './build_settings';
-import { pageLiveEventDeps, startLiveEvents, type LiveEventClient } from './live_events';
+import type { LiveEventClient } from './live_events';
+import { startLiveEventsSignedIn } from './testing/standin_live_events';
 
 let brix: Standin;
 const keyring = new Map<string, string>();
@@ -37,18 +38,7 @@ it('a token revoked after a served reconnect, then the stream ended: the next st
   });
   let client: LiveEventClient | null = null;
   try {
-    client = await startLiveEvents('dev-1', {
-      onTimer: () => undefined,
-      onWorkLogsChanged: () => undefined,
-      onConnection: (state) => reports.push(state),
-      onDeviceAttached: () => undefined,
-    }, {
-      ...pageLiveEventDeps(),
-      host: fake.module,
-      signIn: { trySilent: () => signIn.trySilentToken(), refreshSilent: () => signIn.refreshSilent() },
-      userAgent: userAgentOf(fake.module.invoke),
-      random: () => 0,
-    });
+    client = await startLiveEventsSignedIn(signIn, reports, { random: () => 0 });
     const onlineCount = (n: number) => vi.waitFor(() => expect(reports.filter((r) => r === 'online')).toHaveLength(n), { timeout: 10_000 });
     await onlineCount(1);
     expect(brix.pushEvent('reconnect', {})).toBe(1);

@@ -12,7 +12,7 @@ vi.mock('./build_settings', async (importOriginal) =>
 
 import { createSignIn, pageSignInDeps, type RefreshLock, type SignIn } from './auth';
 import { userAgentOf } from './build_settings';
-import { pageLiveEventDeps, startLiveEvents } from './live_events';
+import { startLiveEventsSignedIn } from './testing/standin_live_events';
 
 /** One window's sign-in over the recording host, with the page's clock and random source. */
 function windowSignIn(refreshLock: RefreshLock = (work) => work()): SignIn {
@@ -79,17 +79,7 @@ it('the live connection goes offline with a warning when the token endpoint fail
   fake.on('sse_open', () => null);
   fake.on('sse_close', () => null);
   const reports: string[] = [];
-  const client = await startLiveEvents('dev-1', {
-    onTimer: () => undefined,
-    onWorkLogsChanged: () => undefined,
-    onConnection: (state) => reports.push(state),
-    onDeviceAttached: () => undefined,
-  }, {
-    ...pageLiveEventDeps(),
-    host: fake.module,
-    signIn: { trySilent: () => signIn.trySilentToken(), refreshSilent: () => signIn.refreshSilent() },
-    userAgent: userAgentOf(fake.module.invoke),
-  });
+  const client = await startLiveEventsSignedIn(signIn, reports);
   await vi.waitFor(() => expect(fake.callsOf('sse_open')).toHaveLength(1), { timeout: 3_000 });
   expect(reports).toEqual(['offline']);
   expect(warn.mock.calls.map((c) => String(c[0]))).toContainEqual(expect.stringContaining('obnova přihlášení selhala'));
