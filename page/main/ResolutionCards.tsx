@@ -9,6 +9,7 @@ import { CalendarIcon } from '../kit/CalendarIcon';
 import { noticeCardStyle } from '../kit/notice_card_style';
 import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
 import { timerStatus } from '../kit/timer_status';
+import { useShown } from '../kit/use_shown';
 import { cardAmount, pauseAddDisabled } from './card_model';
 import { badgeStyle } from './icon_button';
 import { outlinedButton } from './StatusBanners';
@@ -77,6 +78,7 @@ function ResolutionCard(props: CardProps) {
   const { kind, total } = props;
   const [position, setPosition] = useState(100);
   const amount = cardAmount(position, total);
+  const shown = useShown();
   return (
     <div
       data-card={props.cardKind}
@@ -90,7 +92,7 @@ function ResolutionCard(props: CardProps) {
             height: 8,
             borderRadius: '50%',
             background: kind.color,
-            animation: props.pulsing ? 'pulse 1.4s infinite' : undefined,
+            animation: props.pulsing && shown ? 'pulse 1.4s infinite' : undefined,
           }}
         />
         <div>

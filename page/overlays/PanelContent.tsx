@@ -11,6 +11,7 @@ import { rowColor } from '../kit/row_color';
 import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
 import { useSteppedPulse, type Pulse } from '../kit/stepped_pulse';
 import { timerStatus } from '../kit/timer_status';
+import { useShown } from '../kit/use_shown';
 import { useSignIn } from '../kit/use_sign_in';
 import { WarningCard } from '../kit/WarningCard';
 import { PinIcon } from './icons';
@@ -35,7 +36,6 @@ const cardStyle: JSX.CSSProperties = {
   borderTop: 'none',
   borderRadius: '0 0 var(--radius) var(--radius)',
   boxShadow: 'var(--shadow)',
-  animation: 'slidedown .14s ease-out',
   color: 'var(--text)',
 };
 
@@ -70,11 +70,16 @@ export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onToggl
   const shares = rowShares(listed.map(({ row }) => row.held), total);
   const remaining = snoozeRemaining(state.snoozeUntil);
   const statusDot = useRef<HTMLSpanElement>(null);
+  const shown = useShown();
   useSteppedPulse(statusDot, !status.paused, statusPulse);
   let segmentStart = 0;
 
   return (
-    <div data-view="PanelContent" data-connection={state.connection} style={cardStyle}>
+    <div
+      data-view="PanelContent"
+      data-connection={state.connection}
+      style={{ ...cardStyle, animation: shown ? 'slidedown .14s ease-out' : undefined }}
+    >
       <button
         type="button"
         data-panel="pin"
