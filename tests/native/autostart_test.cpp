@@ -16,6 +16,7 @@
 #include "platform/linux/desktop_entry.h"
 #include "platform/linux/linux_system.h"
 #include "platform/process.h"
+#include "support/command_answer.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "support/unreachable_secret_store.h"
@@ -82,11 +83,6 @@ TEST(Autostart, FailuresComeBackAsTheSystemsText) {
   EXPECT_TRUE(platform::AutostartEntry(dir.path, "/opt/x\ny").enable().has_value());
 }
 
-struct Answer {
-  bool ok = false;
-  Json value;
-};
-
 TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
   TempDir dir;
   test_support::FakeHost host;
@@ -95,11 +91,8 @@ TEST(AutostartCommands, SwitchOnAndOffInTheUsersConfigurationFolder) {
     platform::LinuxSystem system({.config_home = config_home});
     framework::FrameworkCommands commands(host, context);
     system::add_autostart_commands(commands, system);
-    Answer a;
-    commands.invoke("settings", name, Json::object(), [&a](const CommandOutcome& o) {
-      a.ok = o.ok();
-      a.value = o.ok() ? o.json() : Json(o.error_text());
-    });
+    test_support::Answer a;
+    commands.invoke("settings", name, Json::object(), [&a](const CommandOutcome& o) { a.take(o); });
     return a;
   };
   auto call = [&](const char* name) { return call_in(dir.path, name); };

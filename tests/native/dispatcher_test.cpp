@@ -14,6 +14,7 @@
 #include "config/app_config.h"
 #include "framework/framework_commands.h"
 #include "oauth/oauth_state.h"
+#include "support/command_answer.h"
 #include "support/fake_host.h"
 #include "support/temp_dir.h"
 #include "support/test_system.h"
@@ -22,13 +23,8 @@
 namespace chronodeck {
 namespace {
 
+using test_support::Answer;
 using test_support::FakeHost;
-
-struct Answer {
-  bool done = false;
-  bool ok = false;
-  Json value;
-};
 
 class DispatcherTest : public ::testing::Test {
  protected:
@@ -43,12 +39,7 @@ class DispatcherTest : public ::testing::Test {
 
   std::shared_ptr<Answer> call(const std::string& name, const Json& args, const std::string& caller = "main") {
     auto answer = std::make_shared<Answer>();
-    dispatcher_.dispatch(caller, name, args, [answer](const CommandOutcome& o) {
-      EXPECT_FALSE(answer->done) << "answered twice";
-      answer->done = true;
-      answer->ok = o.ok();
-      answer->value = o.ok() ? o.json() : Json(o.error_text());
-    });
+    dispatcher_.dispatch(caller, name, args, [answer](const CommandOutcome& o) { answer->take(o); });
     return answer;
   }
   // Runs the main-thread queue until the answer arrives (async commands).

@@ -11,6 +11,7 @@
 
 #include "config/app_config.h"
 #include "framework/framework_commands.h"
+#include "support/command_answer.h"
 #include "support/fake_host.h"
 #include "support/minisign_tool.h"
 #include "support/standin_process.h"
@@ -22,16 +23,11 @@ namespace chronodeck::update {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Answer;
 using test_support::MinisignKey;
 using test_support::TempDir;
 
 constexpr const char* kPath = "/api/ext/v1/app/update/{{target}}/{{arch}}/{{current_version}}";
-
-struct Answer {
-  bool done = false;
-  bool ok = false;
-  Json value;
-};
 
 class UpdaterCommandsTest : public ::testing::Test {
  protected:
@@ -51,11 +47,7 @@ class UpdaterCommandsTest : public ::testing::Test {
   // Starts a command; its answer arrives as the main thread is played.
   std::shared_ptr<Answer> start(const std::string& name, const Json& args) {
     auto answer = std::make_shared<Answer>();
-    commands_.invoke("update", name, args, [answer](const CommandOutcome& o) {
-      answer->ok = o.ok();
-      answer->value = o.ok() ? o.json() : Json(o.error_text());
-      answer->done = true;
-    });
+    commands_.invoke("update", name, args, [answer](const CommandOutcome& o) { answer->take(o); });
     return answer;
   }
   Answer call(const std::string& name, const Json& args) {

@@ -5,32 +5,24 @@
 // program's menu, the panel opened by the pointer, and CPU and memory samples.
 // The program talks to the address it was built with, 127.0.0.1:7311.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startStandin, demoRefreshToken } from '../brix-standin/index.mjs';
-import { processTree, treeMemory } from './memory_figures.mjs';
+import { processTree, readText, treeMemory } from './memory_figures.mjs';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export const hz = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
 const builtServerPort = 7311;
 
-const read = (path) => {
-  try {
-    return readFileSync(path, 'utf8');
-  } catch {
-    return '';
-  }
-};
-
 /** CPU ticks (user + system) per process of the tree, as a map pid -> {name, ticks}. */
 export function cpuTicks(pid) {
   const out = new Map();
   for (const p of processTree(pid)) {
-    const stat = read(`/proc/${p}/stat`);
+    const stat = readText(`/proc/${p}/stat`);
     if (!stat) continue;
     const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    out.set(p, { name: read(`/proc/${p}/comm`).trim(), ticks: Number(fields[11]) + Number(fields[12]) });
+    out.set(p, { name: readText(`/proc/${p}/comm`).trim(), ticks: Number(fields[11]) + Number(fields[12]) });
   }
   return out;
 }

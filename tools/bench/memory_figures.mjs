@@ -11,7 +11,8 @@
 // bare engine), the program's totals beside the reference's as differences.
 import { readFileSync, readdirSync } from 'node:fs';
 
-const read = (path) => {
+/** A file's text, or '' when it cannot be read (a process that has just ended). */
+export const readText = (path) => {
   try {
     return readFileSync(path, 'utf8');
   } catch {
@@ -28,7 +29,7 @@ export function processTree(pid) {
     return out;
   }
   for (const task of tasks) {
-    for (const child of read(`/proc/${pid}/task/${task}/children`).split(/\s+/).filter(Boolean)) {
+    for (const child of readText(`/proc/${pid}/task/${task}/children`).split(/\s+/).filter(Boolean)) {
       out.push(...processTree(Number(child)));
     }
   }
@@ -40,9 +41,9 @@ export function treeMemory(pid) {
   const shared = new Map(); // mapping key -> largest shared size seen in one process
   const processes = [];
   for (const p of processTree(pid)) {
-    const figures = { pid: p, name: read(`/proc/${p}/comm`).trim() || '?', uss: 0, pss: 0, anon: 0 };
+    const figures = { pid: p, name: readText(`/proc/${p}/comm`).trim() || '?', uss: 0, pss: 0, anon: 0 };
     let key = null;
-    for (const line of read(`/proc/${p}/smaps`).split('\n')) {
+    for (const line of readText(`/proc/${p}/smaps`).split('\n')) {
       const header = /^([0-9a-f]+)-([0-9a-f]+) \S+ ([0-9a-f]+) (\S+) (\d+)\s*(.*)$/.exec(line);
       if (header) {
         const [, start, end, offset, device, inode, path] = header;
