@@ -117,18 +117,29 @@ export function x(cmd, ...args) {
  * "chronodeck", "chronodeck") is not one of the program's own windows and is left out.
  */
 export function windowsOf(pid) {
-  let ids = [];
-  try {
-    // The pid alone: with a name pattern as well, xdotool matches either (every window on the display).
-    ids = x('xdotool', 'search', '--pid', String(pid)).split('\n').filter(Boolean);
-  } catch {
-    return [];
+  // A window that goes away while xdotool walks the tree (the toolkit's and the
+  // engine's short-lived helper windows) ends the walk with an X error and a
+  // partial list: the walk is taken again. The pid alone: with a name pattern
+  // as well, xdotool matches either (every window on the display).
+  let ids = null;
+  for (let attempt = 0; attempt < 5 && ids === null; attempt++) {
+    try {
+      ids = x('xdotool', 'search', '--pid', String(pid)).split('\n').filter(Boolean);
+    } catch {
+      ids = null;
+    }
   }
-  return ids.map((id) => {
-    const info = x('xwininfo', '-id', id);
+  if (ids === null) return [];
+  return ids.flatMap((id) => {
+    let info, props;
+    try {
+      info = x('xwininfo', '-id', id);
+      props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME', 'WM_WINDOW_ROLE', 'WM_CLASS');
+    } catch {
+      return []; // gone since the walk
+    }
     const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    const props = x('xprop', '-id', id, '_NET_WM_STATE', 'WM_NAME', 'WM_WINDOW_ROLE', 'WM_CLASS');
-    return {
+    return [{
       trayIcon: props.includes('WM_CLASS(STRING) = "chronodeck", "chronodeck"'),
       id,
       name: /WM_NAME\(\w+\) = "(.*)"/.exec(props)?.[1] ?? '',
@@ -141,7 +152,7 @@ export function windowsOf(pid) {
       height: num('Height'),
       above: props.includes('_NET_WM_STATE_ABOVE'),
       skipTaskbar: props.includes('_NET_WM_STATE_SKIP_TASKBAR'),
-    };
+    }];
   }).filter((w) => !w.trayIcon);
 }
 
