@@ -59,7 +59,7 @@ import { rowColor } from '../kit/row_color';
 import { pulseOpacity } from '../kit/stepped_pulse';
 import { AlertWindow, blink } from './AlertWindow';
 import { PanelWindow } from './PanelWindow';
-import { boxSizeChange } from './placement';
+import { boxSizeChange, oneAtATime } from './placement';
 import { StripWindow } from './StripWindow';
 
 function row(id: string, status: RequestRow['status'], held: number, texts: Partial<RequestRow> = {}): RequestRow {
@@ -166,15 +166,38 @@ describe('strip', () => {
     expect(geometry.log).toEqual([]);
     for (const event of ['vx:reset-positions', 'vx:overlay-reapply', 'vx:displays-changed']) host.deliver(event);
     await act(async () => undefined);
-    expect(geometry.log).toEqual([
-      'placeAtEdge StripWindow', 'placeAtEdge StripWindow', 'placeAtEdge StripWindow',
-      'placeHotspot time', 'placeHotspot time', 'placeHotspot time',
-    ]);
+    // One placement at a time, strip before its hotspot; the events that came
+    // while one ran are served by one more placement after it.
+    await vi.waitFor(() => expect(geometry.log).toEqual([
+      'placeAtEdge StripWindow', 'placeHotspot time', 'placeAtEdge StripWindow', 'placeHotspot time',
+    ]));
     geometry.log.length = 0;
     act(() => render(null, root));
     host.deliver('vx:reset-positions');
     expect(geometry.log).toEqual(['reassert stop']);
   });
+});
+
+it('runs placements one at a time: the strip and its hotspot of an older placement never land after a newer one', async () => {
+  const serial = oneAtATime();
+  const moves: string[] = [];
+  let releaseFirst: () => void = () => undefined;
+  const slowFirst = new Promise<void>((resolve) => (releaseFirst = resolve));
+  let width = 760;
+  const place = (wait: Promise<void> | null) => async () => {
+    const seen = width;
+    moves.push(`strip ${seen}`);
+    if (wait) await wait;
+    moves.push(`hotspot ${seen}`);
+  };
+  const first = serial(place(slowFirst));
+  width = 199;
+  void serial(place(null));
+  const third = serial(place(null));
+  releaseFirst();
+  await Promise.all([first, third]);
+  // The two asked for meanwhile run once, after the first, with the box as it is then.
+  expect(moves).toEqual(['strip 760', 'hotspot 760', 'strip 199', 'hotspot 199']);
 });
 
 describe('boxSizeChange', () => {

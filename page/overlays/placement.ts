@@ -23,6 +23,32 @@ export function boxSizeChange(): (width: number, height: number) => boolean {
   };
 }
 
+/**
+ * Runs placements one at a time. One asked for while another runs is not
+ * started beside it: a placement reads where its window stands and moves the
+ * windows that follow it (the hotspot follows the strip), so two at once could
+ * land the older one's moves last. Asked for any number of times meanwhile,
+ * it runs once more afterwards, with what is current then.
+ */
+export function oneAtATime(): (place: () => Promise<void>) => Promise<void> {
+  let running: Promise<void> | null = null;
+  let again = false;
+  return (place) => {
+    if (running) {
+      again = true;
+      return running;
+    }
+    running = (async () => {
+      do {
+        again = false;
+        await place().catch(() => undefined);
+      } while (again);
+      running = null;
+    })();
+    return running;
+  };
+}
+
 /** Runs `handler` on each placement event while the calling view is mounted. */
 export function usePlacementEvents(handler: () => void): void {
   const current = useRef(handler);
@@ -45,19 +71,21 @@ export function usePlacementEvents(handler: () => void): void {
 
 /**
  * Places the window of the calling view with `place`: at mount, whenever the
- * element's box changes size, and on the placement events. A placement still
- * running when the next one starts is not waited for (the later calls win).
+ * element's box changes size, and on the placement events; one placement at a
+ * time, the last one with the box as it is then.
  */
 export function usePlacement(ref: RefObject<HTMLElement>, place: () => Promise<void>): void {
   const current = useRef(place);
   current.current = place;
-  const run = () => void current.current().catch(() => undefined);
+  const serial = useMemo(oneAtATime, []);
+  const placeNow = () => serial(() => current.current());
+  const run = () => void placeNow();
   const changed = useMemo(boxSizeChange, []);
   // A hidden page sees no size change until it is shown: before the show the
   // freshly rendered card is measured, and placed when its size changed.
   useBeforeShow(async () => {
     const box = ref.current?.getBoundingClientRect();
-    if (box && changed(box.width, box.height)) await current.current();
+    if (box && changed(box.width, box.height)) await placeNow();
   });
   useEffect(() => {
     const el = ref.current;
