@@ -195,6 +195,19 @@ describe('placeHotspot', () => {
     expect(desk.log).toEqual(expected);
   });
 
+  it('follows where the strip was just placed, not the old place the window system still reports', async () => {
+    // The fake strip keeps reporting its start-up place, as a window does until the window manager has moved it.
+    Object.assign(desk.win('strip'), { position: { x: 580, y: 0 }, size: { width: 760, height: 24 } });
+    Object.assign(desk, { primary: display('DP-1', 0, 0, 1920, 1080), workArea: [0, 0, 1920, 1080], anchors: { 'DP-1': 'top' } });
+    const g = createGeometry(desk.deps());
+    await g.placeAtEdge(box(199, 16));
+    await g.placeHotspot(box(30, 16, 12));
+    expect(desk.log).toEqual([
+      'strip size physical 199x16', 'strip position physical 861,0',
+      'hotspot size physical 40x3', 'hotspot position physical 869,0',
+    ]);
+  });
+
   it('places nothing without a hotspot window, and uses the top edge without a display', async () => {
     desk.windows.delete('hotspot');
     await createGeometry(desk.deps()).placeHotspot(box(60, 20, 12));

@@ -159,6 +159,11 @@ export function createGeometry(deps: GeometryDeps): Geometry {
     return { d, pw, ph };
   }
 
+  // Where this window was last placed at the edge. The window system applies a
+  // move a moment later (the window manager answers it), and the position read
+  // back until then is the old one: what follows the strip uses this instead.
+  let placedAtEdge: { x: number; y: number; width: number; height: number } | null = null;
+
   async function placeAtEdge(el: Boxed): Promise<void> {
     if (!deps.insideFramework()) return;
     await quietly(async () => {
@@ -167,8 +172,9 @@ export function createGeometry(deps: GeometryDeps): Geometry {
       const { d, pw, ph } = sized;
       const a = await workAreaOf(d);
       const x = roundHalfUp(a.x + (a.w - pw) / 2);
-      const y = deps.displayAnchor(d.name) === 'top' ? a.y : a.y + a.h - ph;
-      await deps.currentWindow().setPosition(physicalPosition(x, roundHalfUp(y)));
+      const y = roundHalfUp(deps.displayAnchor(d.name) === 'top' ? a.y : a.y + a.h - ph);
+      await deps.currentWindow().setPosition(physicalPosition(x, y));
+      placedAtEdge = { x, y, width: pw, height: ph };
     });
   }
 
@@ -188,7 +194,9 @@ export function createGeometry(deps: GeometryDeps): Geometry {
     if (!deps.insideFramework()) return;
     await quietly(async () => {
       const strip = deps.currentWindow();
-      const [s, p, z] = await Promise.all([strip.scaleFactor(), strip.outerPosition(), strip.outerSize()]);
+      const [s, shownAt, shownSize] = await Promise.all([strip.scaleFactor(), strip.outerPosition(), strip.outerSize()]);
+      const p = placedAtEdge ?? shownAt;
+      const z = placedAtEdge ?? shownSize;
       const r = label.getBoundingClientRect();
       const hotspot = await deps.findWindow('hotspot');
       if (!hotspot) return;
