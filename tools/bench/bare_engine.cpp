@@ -75,6 +75,7 @@ GtkWidget* transparent_window(int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  chronodeck::platform::gtk::apply_lean_web_engine_settings();
   gtk_init(&argc, &argv);
   if (argc < 2) {
     g_printerr("usage: bare_engine <data folder> [--push-state]\n");

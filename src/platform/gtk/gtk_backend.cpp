@@ -9,6 +9,7 @@
 #include "config/build_settings.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/gtk_host.h"
+#include "platform/gtk/web_engine.h"
 
 namespace chronodeck::platform::gtk {
 namespace {
@@ -19,17 +20,6 @@ gboolean on_termination_request(gpointer data) {
 }
 
 }  // namespace
-
-// Workaround: WebKitGTK 4.1 reads these from the environment only; each can go
-// once the engine offers it as a setting of the web context (compositing and
-// the DMA-BUF renderer: WebKitGTK 6's hardware-acceleration policy on the
-// context; the accessibility bus: a per-view switch).
-void apply_lean_web_engine_settings() {
-  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
-  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
-  setenv("GDK_GL", "disable", 0);
-  setenv("NO_AT_BRIDGE", "1", 0);
-}
 
 void GtkBackend::take_process_signals(std::function<void()> on_request) {
   // A log line to a closed standard output must not end the process.

@@ -5,11 +5,6 @@
 
 namespace chronodeck::platform::gtk {
 
-// Ten small views share one web process; none of them needs GPU paths or the
-// accessibility bus. Each setting keeps a value the user exported. Call before
-// GTK starts.
-void apply_lean_web_engine_settings();
-
 class GtkBackend final : public Backend {
  public:
   void take_process_signals(std::function<void()> on_request) override;

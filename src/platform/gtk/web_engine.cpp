@@ -1,5 +1,7 @@
 #include "platform/gtk/web_engine.h"
 
+#include <cstdlib>
+
 namespace chronodeck::platform::gtk {
 namespace {
 
@@ -20,6 +22,17 @@ WebKitSettings* page_settings() {
 }
 
 }  // namespace
+
+// Workaround: WebKitGTK 4.1 reads these from the environment only; each can go
+// once the engine offers it as a setting of the web context (compositing and
+// the DMA-BUF renderer: WebKitGTK 6's hardware-acceleration policy on the
+// context; the accessibility bus: a per-view switch).
+void apply_lean_web_engine_settings() {
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
+  setenv("GDK_GL", "disable", 0);
+  setenv("NO_AT_BRIDGE", "1", 0);
+}
 
 // The engine measures its web process against a memory limit (by default the
 // machine's memory) and gives back caches and collected garbage once the

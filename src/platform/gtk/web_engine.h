@@ -7,6 +7,11 @@
 
 namespace chronodeck::platform::gtk {
 
+// Ten small views share one web process; none of them needs GPU paths or the
+// accessibility bus. Each setting keeps a value the user exported. Call before
+// GTK starts.
+void apply_lean_web_engine_settings();
+
 // A new context whose pages keep their storage and cache with `manager`.
 WebKitWebContext* new_web_context(WebKitWebsiteDataManager* manager);
 
