@@ -32,6 +32,12 @@ void apply_lean_web_engine_settings() {
   setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   setenv("GDK_GL", "disable", 0);
   setenv("NO_AT_BRIDGE", "1", 0);
+  // The pages run a little script once a second: the optimizing compilers
+  // (DFG, FTL) took that code up after a while, 6 MB more in the web process
+  // and a compiler thread at work now and then, for no step a user can see.
+  // The baseline compiler stays.
+  setenv("JSC_useDFGJIT", "0", 0);
+  setenv("JSC_useFTLJIT", "0", 0);
 }
 
 // The engine measures its web process against a memory limit (by default the

@@ -7,9 +7,9 @@
 
 namespace chronodeck::platform::gtk {
 
-// Ten small views share one web process; none of them needs GPU paths or the
-// accessibility bus. Each setting keeps a value the user exported. Call before
-// GTK starts.
+// Ten small views share one web process; none of them needs GPU paths, the
+// accessibility bus or the optimizing script compilers. Each setting keeps a
+// value the user exported. Call before GTK starts.
 void apply_lean_web_engine_settings();
 
 // A new context whose pages keep their storage and cache with `manager`.
