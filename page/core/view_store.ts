@@ -45,6 +45,20 @@ export interface ViewStore {
   visibilityChanged(): void;
 }
 
+/** A view state as JSON text in two parts: the history and everything else. */
+interface SerializedState {
+  rest: string;
+  history: string;
+}
+
+// An unchanged history is the very same string, which compares at once.
+const sameState = (a: SerializedState, b: SerializedState): boolean => a.rest === b.rest && a.history === b.history;
+
+/** The whole state's JSON text, as a mirror parses it. */
+function wholeText({ rest, history }: SerializedState): string {
+  return rest === '{}' ? `{"history":${history}}` : `${rest.slice(0, -1)},"history":${history}}`;
+}
+
 export function createViewStore(deps: ViewStoreDeps): ViewStore {
   const microtask = deps.queueMicrotask ?? ((task: () => void) => queueMicrotask(task));
   let state: ViewState = initialViewState();
@@ -54,7 +68,7 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
 
   let broadcastQueued = false;
   let forceNext = false;
-  let lastSentText: string | null = null;
+  let lastSent: SerializedState | null = null;
 
   let lastReceivedText: string | null = null;
   let missedWhileHidden = false;
@@ -69,29 +83,31 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     }
   };
 
-  // The history (hundreds of entries) changes rarely while the rest changes every
-  // second: its text is kept until the owner puts a new history in the state.
+  // The history (hundreds of entries, a hundred kilobytes of text) changes
+  // rarely while the rest changes every second: its text is kept until the
+  // owner puts a new history in the state, and a state is compared as its two
+  // parts, so the unchanged history is never copied or compared again. The
+  // whole text is put together only for a broadcast a window follows.
   let historyRef: unknown = null;
   let historyText = '[]';
-  // The last state serialized and its text: a change is serialized once, for
+  // The last state serialized and its parts: a change is serialized once, for
   // the comparison in `set` and the broadcast both.
   let serializedRef: ViewState | null = null;
-  let serializedText = '';
-  const serialize = (s: ViewState): string => {
-    if (s === serializedRef) return serializedText;
+  let serialized: SerializedState = { rest: '', history: historyText };
+  const serialize = (s: ViewState): SerializedState => {
+    if (s === serializedRef) return serialized;
     if (s.history !== historyRef) {
       historyRef = s.history;
       historyText = JSON.stringify(s.history);
     }
     const { history: _history, ...rest } = s;
-    const restText = JSON.stringify(rest);
     serializedRef = s;
-    serializedText = restText === '{}' ? `{"history":${historyText}}` : `${restText.slice(0, -1)},"history":${historyText}}`;
-    return serializedText;
+    serialized = { rest: JSON.stringify(rest), history: historyText };
+    return serialized;
   };
-  // The text of the state the subscribers were last given by `set`; null
+  // The parts of the state the subscribers were last given by `set`; null
   // when the state was replaced otherwise since.
-  let notifiedText: string | null = null;
+  let notified: SerializedState | null = null;
 
   // No window followed the last broadcast: the next ones wait for a request,
   // which every mirror sends when it starts following.
@@ -102,15 +118,15 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     const force = forceNext;
     forceNext = false;
     if (nobodyFollows && !force) return;
-    const text = serialize(state);
-    if (!force && text === lastSentText) return;
-    lastSentText = text;
-    const sent = deps.emitJson ? deps.emitJson(stateEvent, text) : deps.emit(stateEvent, state);
+    const parts = serialize(state);
+    if (!force && lastSent !== null && sameState(parts, lastSent)) return;
+    lastSent = parts;
+    const sent = deps.emitJson ? deps.emitJson(stateEvent, wholeText(parts)) : deps.emit(stateEvent, state);
     sent.then((reached) => {
       nobodyFollows = reached === 0;
     }).catch(() => {
       // Sent again by the next change or the next second's recompute.
-      if (lastSentText === text) lastSentText = null;
+      if (lastSent === parts) lastSent = null;
     });
   };
 
@@ -137,11 +153,11 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     },
     notify,
     set(next) {
-      const text = serialize(next);
+      const parts = serialize(next);
       // An equal state keeps the current object, so the views have nothing to re-render.
-      if (text !== notifiedText) {
+      if (notified === null || !sameState(parts, notified)) {
         state = next;
-        notifiedText = text;
+        notified = parts;
         notify();
       }
       // Still scheduled: a broadcast that failed is sent again with the next one.
@@ -149,7 +165,7 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     },
     reset(next) {
       state = next;
-      notifiedText = null;
+      notified = null;
     },
     role: () => role,
     setRole(next) {
@@ -162,7 +178,7 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
       if (text === lastReceivedText) return;
       lastReceivedText = text;
       state = payload as unknown as ViewState;
-      notifiedText = null;
+      notified = null;
       if (deps.hidden()) {
         missedWhileHidden = true;
         return;
