@@ -7,9 +7,9 @@ import { logError } from './core/log';
 import { bringViewStateCurrent, startSession } from './core/session';
 import { startSettings } from './core/settings';
 import { decideWindowRole, windowLabel } from './core/window_role';
-import { startBeforeShow } from './kit/before_show';
+import { mountAtFirstShow, startBeforeShow } from './kit/before_show';
 import { insideFramework } from './platform';
-import { loadViewForLabel } from './router';
+import { loadViewForLabel, viewsRenderedAtFirstShow } from './router';
 
 // Each start reports its own trouble. The connection's named calls (auth.*,
 // brix.*) and the stored settings are in place before the session and the
@@ -24,12 +24,18 @@ const role = decideWindowRole(windowLabel, insideFramework);
 startSession(role).catch((err: unknown) => logError(err));
 
 // A page never changes its view, so the router is asked once; the view's
-// module is loaded beside the starts above.
+// module is loaded beside the starts above, or, for a window that may never
+// be opened, just before its first show.
 const root = document.getElementById('root');
 // Preact has no strict mode of its own (its compat layer's StrictMode is a Fragment).
+const renderView = async (into: HTMLElement): Promise<void> => {
+  const View = await loadViewForLabel(windowLabel);
+  render(<Fragment><View /></Fragment>, into);
+};
 if (root) {
-  loadViewForLabel(windowLabel).then(
-    (View) => render(<Fragment><View /></Fragment>, root),
-    (err: unknown) => logError(err),
-  );
+  if (insideFramework && windowLabel !== null && viewsRenderedAtFirstShow.has(windowLabel)) {
+    mountAtFirstShow(() => renderView(root));
+  } else {
+    renderView(root).catch((err: unknown) => logError(err));
+  }
 }

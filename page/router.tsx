@@ -19,6 +19,17 @@ export const windowViews: ReadonlyArray<readonly [string, ViewLoader]> = [
   ['main', () => import('./main/MainWindow').then((m) => m.MainWindow)],
 ];
 
+/**
+ * Windows whose view is rendered only when the window is first shown. Their
+ * windows are shown by the program alone (the panel from the hotspot, the
+ * settings from the menus) and their views do nothing while hidden, so a
+ * window the user never opens holds no view: each rendered view costs the web
+ * process a few megabytes. Every other hidden view listens for what opens
+ * its window (a dialog's opening event, the alert, the update check) or
+ * answers the tray while hidden (the main window).
+ */
+export const viewsRenderedAtFirstShow: ReadonlySet<string> = new Set(['panel', 'settings']);
+
 const devPreview: ViewLoader = () => import('./DevPreview').then((m) => m.DevPreview);
 
 /** Loads the view of a window label; an unknown or missing label gets the development preview. */

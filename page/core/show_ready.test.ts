@@ -40,6 +40,32 @@ describe('before a window is shown', () => {
     expect(warn).toHaveBeenCalledTimes(2);
   });
 
+  it('renders a view left for the first show on the fresh state, and runs the steps it adds in that same show', async () => {
+    const { ready, order } = setup();
+    ready.mountAtShow(async () => {
+      order.push('mount');
+      ready.add(() => void order.push('place'));
+    });
+    await ready.run();
+    await ready.run();
+    expect(order).toEqual(['refresh', 'mount', 'flush', 'place', 'flush', 'refresh', 'flush', 'place', 'flush']);
+  });
+
+  it('tries a view that failed to render again at the next show, and still shows', async () => {
+    const { ready, order, warn } = setup();
+    let fails = true;
+    ready.mountAtShow(async () => {
+      order.push(fails ? 'mount failed' : 'mount');
+      if (fails) throw new Error('chunk not loaded');
+    });
+    await expect(ready.run()).resolves.toBeUndefined();
+    fails = false;
+    await ready.run();
+    await ready.run();
+    expect(order).toEqual(['refresh', 'mount failed', 'flush', 'flush', 'refresh', 'mount', 'flush', 'flush', 'refresh', 'flush', 'flush']);
+    expect(warn).toHaveBeenCalledTimes(1);
+  });
+
   it('runs no step of a view that has gone', async () => {
     const { ready, order } = setup();
     const remove = ready.add(() => void order.push('gone view'));

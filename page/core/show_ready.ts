@@ -20,12 +20,19 @@ export interface ShowReadyDeps {
 export interface ShowReady {
   /** Adds a step; returns the function that removes it. */
   add(step: ShowStep): () => void;
+  /**
+   * Renders the page's view at the next show, after the state is brought up
+   * to date and before the steps, so the steps the view adds run for that
+   * first show too. Tried again at the following show when it fails.
+   */
+  mountAtShow(mount: () => Promise<void>): void;
   /** Everything before a show; never rejects. */
   run(): Promise<void>;
 }
 
 export function createShowReady(deps: ShowReadyDeps): ShowReady {
   const steps = new Set<ShowStep>();
+  let pendingMount: (() => Promise<void>) | null = null;
   const flush = (): void => {
     try {
       deps.flushRenders();
@@ -38,11 +45,24 @@ export function createShowReady(deps: ShowReadyDeps): ShowReady {
       steps.add(step);
       return () => void steps.delete(step);
     },
+    mountAtShow(mount) {
+      pendingMount = mount;
+    },
     async run() {
       try {
         await deps.refreshState();
       } catch (err) {
         deps.warn('Stav pro zobrazené okno se nepodařilo obnovit:', err);
+      }
+      const mount = pendingMount;
+      pendingMount = null;
+      if (mount) {
+        try {
+          await mount();
+        } catch (err) {
+          pendingMount ??= mount;
+          deps.warn('Pohled okna se nepodařilo vykreslit:', err);
+        }
       }
       flush();
       // Each step measures what was just rendered; one that fails leaves the others.

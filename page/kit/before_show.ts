@@ -2,7 +2,7 @@
 // before it maps the hidden window (see core/show_ready.ts), and views add
 // what they must redo first (measure and place, centre) with `useBeforeShow`.
 import { options } from 'preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef } from 'preact/hooks';
 import { logWarn } from '../core/log';
 import { createShowReady, type ShowStep } from '../core/show_ready';
 import { setBeforeShow } from '../platform';
@@ -14,6 +14,11 @@ function flushRenders(): void {
   const run = queuedRenders;
   queuedRenders = null;
   run?.();
+}
+
+/** Renders now what the views' state changes have queued (a step that changed state and measures next). */
+export function renderQueuedNow(): void {
+  flushRenders();
 }
 
 // The session's, set at start (the views need not load the session to add their steps).
@@ -38,9 +43,22 @@ export function startBeforeShow(refresh: () => Promise<void>): void {
   setBeforeShow(() => showReady.run());
 }
 
-/** Runs `step` before each show of this window while the calling view is mounted. */
+/**
+ * Renders this page's view only when its window is first shown (see
+ * `ShowReady.mountAtShow`): a window that may never be opened holds no view.
+ */
+export function mountAtFirstShow(mount: () => Promise<void>): void {
+  showReady.mountAtShow(mount);
+}
+
+/**
+ * Runs `step` before each show of this window while the calling view is
+ * mounted. The step is added as the view is rendered (not after the next
+ * paint, which a hidden window does not have), so a view mounted by a show
+ * takes part in that show already.
+ */
 export function useBeforeShow(step: ShowStep): void {
   const latest = useRef(step);
   latest.current = step;
-  useEffect(() => showReady.add(() => latest.current()), []);
+  useLayoutEffect(() => showReady.add(() => latest.current()), []);
 }
