@@ -14,7 +14,9 @@ import {
   type Theme,
 } from '../core/settings';
 import { dialogCloseStyle } from '../kit/dialog_styles';
+import { renderQueuedNow, useBeforeShow } from '../kit/before_show';
 import { useCenteredOnResize } from '../kit/use_centered';
+import { centerOnDisplay } from '../kit/window_geometry';
 import {
   availableMonitors,
   currentWindow,
@@ -266,13 +268,25 @@ export function SettingsWindow() {
 
   const close = () => void invoke('hide_settings').catch(() => undefined);
 
+  // Each opening shows the displays and the autostart entry as they are now,
+  // centred on the card they give, in its first frame.
+  const mounted = useRef(true);
+  useEffect(() => () => void (mounted.current = false), []);
+  useBeforeShow(async () => {
+    if (!insideFramework) return;
+    const on = readAutostart({ insideFramework, invoke });
+    await rereadRef.current();
+    const autostartOn = await on;
+    if (mounted.current) setAutostart(autostartOn);
+    renderQueuedNow();
+    if (card.current) await centerOnDisplay(card.current);
+  });
+
   useEffect(() => {
-    void rereadRef.current();
     let unmounted = false;
     const offs: Array<() => void> = [];
     const keep = (off: () => void) => (unmounted ? off() : offs.push(off));
     if (insideFramework) {
-      void readAutostart({ insideFramework, invoke }).then((on) => !unmounted && setAutostart(on));
       for (const event of [overlayReapplyEvent, displaysChangedEvent]) {
         listen(event, () => void rereadRef.current()).then(keep, () => undefined);
       }

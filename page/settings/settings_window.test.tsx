@@ -8,6 +8,7 @@ const host = vi.hoisted(() => ({
   emitted: [] as Array<[string, unknown]>,
   listeners: new Map<string, (payload: unknown) => void>(),
   monitors: [] as unknown[],
+  beforeShow: null as (() => Promise<void>) | null,
 }));
 vi.mock('../platform', () => ({
   insideFramework: true,
@@ -27,11 +28,15 @@ vi.mock('../platform', () => ({
   currentWindow: () => ({ onCloseRequested: async () => () => undefined }),
   dragRegionMouseDown: () => undefined,
   displaysChangedEvent: 'vx:displays-changed',
+  setBeforeShow: (step: () => Promise<void>) => void (host.beforeShow = step),
 }));
 vi.mock('../kit/window_geometry', () => ({ centerOnDisplay: async () => undefined }));
 
 import { getSettings } from '../core/settings';
+import { startBeforeShow } from '../kit/before_show';
 import { SettingsWindow } from './SettingsWindow';
+
+startBeforeShow(async () => undefined);
 
 const monitor = (name: string | null, width: number) => ({
   name,
@@ -51,8 +56,9 @@ beforeEach(async () => {
   await act(async () => {
     render(<SettingsWindow />, root);
   });
+  // The program shows the window: the view reads the displays and the autostart entry first.
   await act(async () => {
-    for (let i = 0; i < 5; i++) await Promise.resolve();
+    await host.beforeShow?.();
   });
 });
 afterEach(() => {
