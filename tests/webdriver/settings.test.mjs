@@ -9,10 +9,25 @@ import { Key } from 'selenium-webdriver';
 import { startProgram, waitFor, windowLabels } from './harness.mjs';
 
 let app;
+// What the first animation frame after the window became visible shows.
+const firstFrameWatch = `window.__firstFrame = null;
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible' || window.__firstFrame) return;
+    requestAnimationFrame(() => {
+      window.__firstFrame = {
+        sections: document.querySelectorAll('section').length,
+        displays: [...document.querySelectorAll('[data-display-row]')].map((r) => r.dataset.displayRow),
+      };
+    });
+  });`;
+
+let firstFrame;
 before(async () => {
   app = await startProgram();
+  await app.run('settings', firstFrameWatch);
   await app.invoke('settings', 'show_settings');
   await app.waitInPage('settings', "return document.visibilityState === 'visible'");
+  firstFrame = await app.waitInPage('settings', 'return window.__firstFrame', { message: 'the first frame of the settings' });
 });
 after(() => app?.stop());
 
@@ -25,6 +40,12 @@ async function typeInto(setting, text) {
   // As a user does: the old number erased key by key, the new one typed, then on to the next field.
   await input.sendKeys(Key.END, ...Array(8).fill(Key.BACK_SPACE), text, Key.TAB);
 }
+
+test('the first opening renders the view before the first frame, with the displays already listed', async () => {
+  const displays = await app.run('settings', 'return [...document.querySelectorAll("[data-display-row]")].map((r) => r.dataset.displayRow)');
+  assert.ok(displays.length > 1, 'the display list: the automatic choice and the display');
+  assert.deepEqual(firstFrame, { sections: 5, displays });
+});
 
 test('the window takes the size of its card, centred on the display, and shows every section', async () => {
   const card = await app.run('settings', `const r = document.querySelector('[data-settings-card]').getBoundingClientRect();
