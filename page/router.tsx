@@ -20,15 +20,15 @@ export const windowViews: ReadonlyArray<readonly [string, ViewLoader]> = [
 ];
 
 /**
- * Windows whose view is rendered only when the window is first shown. Their
- * windows are shown by the program alone (the panel from the hotspot, the
- * settings from the menus) and their views do nothing while hidden, so a
- * window the user never opens holds no view: each rendered view costs the web
- * process a few megabytes. Every other hidden view listens for what opens
- * its window (a dialog's opening event, the alert, the update check) or
- * answers the tray while hidden (the main window).
+ * Windows whose view is rendered only when the window is first shown: the
+ * settings, which only the program shows (from the menus) and whose view does
+ * nothing while hidden, so a window the user never opens holds no view (a few
+ * megabytes of the web process). Every other hidden view has work while
+ * hidden: a dialog listens for its opening event, the alert for the owner's
+ * signal, the panel, the main window and the update prompt check for updates
+ * from their start, and the main window answers the tray's reset of positions.
  */
-export const viewsRenderedAtFirstShow: ReadonlySet<string> = new Set(['panel', 'settings']);
+export const viewsRenderedAtFirstShow: ReadonlySet<string> = new Set(['settings']);
 
 const devPreview: ViewLoader = () => import('./DevPreview').then((m) => m.DevPreview);
 
