@@ -10,15 +10,11 @@ import { setBeforeShow } from '../platform';
 // Preact runs queued re-renders in a microtask; before a show they run at once,
 // so the DOM the first frame paints is the one the current state gives.
 let queuedRenders: (() => void) | null = null;
-function flushRenders(): void {
+/** Renders now what the views' state changes have queued (also for a step that changed state and measures next). */
+export function renderQueuedNow(): void {
   const run = queuedRenders;
   queuedRenders = null;
   run?.();
-}
-
-/** Renders now what the views' state changes have queued (a step that changed state and measures next). */
-export function renderQueuedNow(): void {
-  flushRenders();
 }
 
 // The session's, set at start (the views need not load the session to add their steps).
@@ -26,7 +22,7 @@ let refreshState: () => Promise<void> = async () => undefined;
 // The log is looked up when used: the views' tests replace it.
 const showReady = createShowReady({
   refreshState: () => refreshState(),
-  flushRenders,
+  flushRenders: renderQueuedNow,
   warn: (...args) => logWarn(...args),
 });
 
@@ -38,7 +34,7 @@ export function startBeforeShow(refresh: () => Promise<void>): void {
   refreshState = refresh;
   options.debounceRendering = (run) => {
     queuedRenders = run;
-    queueMicrotask(flushRenders);
+    queueMicrotask(renderQueuedNow);
   };
   setBeforeShow(() => showReady.run());
 }
