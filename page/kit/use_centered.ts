@@ -3,11 +3,19 @@
 // sees no size change until it is shown).
 import type { RefObject } from 'preact';
 import { useEffect } from 'preact/hooks';
-import { useBeforeShow } from './before_show';
+import { renderQueuedNow, useBeforeShow } from './before_show';
 import { centerOnDisplay } from './window_geometry';
 
-export function useCenteredOnResize(ref: RefObject<HTMLElement>): void {
+/**
+ * `beforeShow`, when given, brings what the view shows up to date before each
+ * show; the window is centred on the box that gives, once.
+ */
+export function useCenteredOnResize(ref: RefObject<HTMLElement>, beforeShow?: () => Promise<void>): void {
   useBeforeShow(async () => {
+    if (beforeShow) {
+      await beforeShow();
+      renderQueuedNow();
+    }
     if (ref.current) await centerOnDisplay(ref.current);
   });
   useEffect(() => {

@@ -14,9 +14,7 @@ import {
   type Theme,
 } from '../core/settings';
 import { dialogCloseStyle } from '../kit/dialog_styles';
-import { renderQueuedNow, useBeforeShow } from '../kit/before_show';
 import { useCenteredOnResize } from '../kit/use_centered';
-import { centerOnDisplay } from '../kit/window_geometry';
 import {
   availableMonitors,
   currentWindow,
@@ -249,7 +247,17 @@ export function SettingsWindow() {
   const [autostart, setAutostart] = useState(false);
   const [autostartError, setAutostartError] = useState<string | null>(null);
   const card = useRef<HTMLDivElement>(null);
-  useCenteredOnResize(card);
+  const mounted = useRef(true);
+  useEffect(() => () => void (mounted.current = false), []);
+  // Each opening shows the displays and the autostart entry as they are now,
+  // centred on the card they give, in its first frame.
+  useCenteredOnResize(card, async () => {
+    if (!insideFramework) return;
+    const on = readAutostart({ insideFramework, invoke });
+    await rereadRef.current();
+    const autostartOn = await on;
+    if (mounted.current) setAutostart(autostartOn);
+  });
 
   const reread = async (): Promise<void> => {
     if (!insideFramework) return;
@@ -268,19 +276,6 @@ export function SettingsWindow() {
 
   const close = () => void invoke('hide_settings').catch(() => undefined);
 
-  // Each opening shows the displays and the autostart entry as they are now,
-  // centred on the card they give, in its first frame.
-  const mounted = useRef(true);
-  useEffect(() => () => void (mounted.current = false), []);
-  useBeforeShow(async () => {
-    if (!insideFramework) return;
-    const on = readAutostart({ insideFramework, invoke });
-    await rereadRef.current();
-    const autostartOn = await on;
-    if (mounted.current) setAutostart(autostartOn);
-    renderQueuedNow();
-    if (card.current) await centerOnDisplay(card.current);
-  });
 
   useEffect(() => {
     let unmounted = false;
