@@ -38,6 +38,11 @@ void apply_lean_web_engine_settings() {
   // The baseline compiler stays.
   setenv("JSC_useDFGJIT", "0", 0);
   setenv("JSC_useFTLJIT", "0", 0);
+  // The collector marks with one thread. By default it wakes a helper per core
+  // for every collection; for heaps of a few dozen megabytes that costs more
+  // in waking and handing over than the marking itself: the web process spent
+  // a fifth less of a core with one marker and the main window's timer running.
+  setenv("JSC_numberOfGCMarkers", "1", 0);
 }
 
 // The engine measures its web process against a memory limit (by default the
