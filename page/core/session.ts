@@ -126,7 +126,8 @@ export async function refreshViewState(timeoutMs: number = refreshWaitMs): Promi
     timeoutMs,
     timedOut: undefined,
     handle(payload, raw, finish) {
-      viewStore.receive(payload, raw);
+      // A broadcast without the history this window needs is not the answer: the whole state follows.
+      if (!viewStore.receive(payload, raw)) return;
       // A hidden window's views do not re-render on their own; this one asked.
       viewStore.notify();
       finish();

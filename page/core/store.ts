@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { emit, emitJson, insideFramework } from '../platform';
 import * as pure from './selectors';
 import { createViewStore } from './view_store';
-import type { ViewState } from './view_state';
+import { requestEvent, type ViewState } from './view_state';
 
 export type { ConnectionState, ViewState } from './view_state';
 
@@ -14,6 +14,7 @@ export const viewStore = createViewStore({
   emit: (event, payload) => emit(event, payload),
   emitJson: (event, payloadJson) => emitJson(event, payloadJson),
   hidden: () => typeof document !== 'undefined' && document.hidden,
+  requestWhole: () => void emitEvent(requestEvent, {}).catch(() => undefined),
 });
 
 export const getViewState = (): ViewState => viewStore.get();

@@ -116,29 +116,82 @@ describe('mirrors', () => {
 });
 
 describe('owner broadcasts as JSON text', () => {
-  it('sends text that reads back as the whole state, and notices a new history', async () => {
+  const entry = { tno: 'T1', project: 'P', desc: 'D', task: null, logged: 60, completedDate: '2026-12-16', url: '', nodeId: 1 };
+
+  /** An owner sending text, and a mirror taking each text as the transport hands it over. */
+  function ownerAndMirror() {
     const texts: string[] = [];
-    const store = createViewStore({
+    const owner = createViewStore({
       insideFramework: true,
       emit: async () => undefined,
       emitJson: async (_event, text) => void texts.push(text),
       hidden: () => false,
     });
-    const entry = { tno: 'T1', project: 'P', desc: 'D', task: null, logged: 60, completedDate: '2026-12-16', url: '', nodeId: 1 };
+    let requests = 0;
+    const mirror = createViewStore({ insideFramework: true, emit: async () => undefined, hidden: () => false, requestWhole: () => void requests++ });
+    mirror.setRole('mirror');
+    return { owner, mirror, texts, requests: () => requests };
+  }
+
+  it('carries the history only when it changed or a window asked, and the mirror always holds the whole state', async () => {
+    const { owner, mirror, texts, requests } = ownerAndMirror();
     const first: ViewState = { ...initialViewState(), history: [entry] };
-    store.set(first);
-    await flushMicrotasks();
-    // Same history array, other fields changed.
-    store.set({ ...first, error: 'x' });
-    await flushMicrotasks();
-    // A new history with the same length but another entry.
-    store.set({ ...first, error: 'x', history: [{ ...entry, logged: 120 }] });
-    await flushMicrotasks();
-    expect(texts.map((t) => JSON.parse(t))).toEqual([
+    const states = [
       first,
-      { ...first, error: 'x' },
-      { ...first, error: 'x', history: [{ ...entry, logged: 120 }] },
-    ]);
+      { ...first, error: 'x' }, // same history array, another field
+      { ...first, error: 'x', history: [{ ...entry, logged: 120 }] }, // a new history of the same length
+      { ...first, error: 'y', history: [{ ...entry, logged: 120 }] },
+    ];
+    for (const state of states) {
+      owner.set(state);
+      await flushMicrotasks();
+      mirror.receive(JSON.parse(texts[texts.length - 1]), texts[texts.length - 1]);
+      expect(mirror.get()).toEqual(state);
+    }
+    expect(texts.map((t) => 'history' in JSON.parse(t))).toEqual([true, false, true, false]);
+    // A window that starts following asks: the next broadcast carries the history again.
+    owner.scheduleBroadcast(true);
+    await flushMicrotasks();
+    expect(JSON.parse(texts[4])).toEqual({ ...states[3], historyVersion: 2 });
+    expect(requests()).toBe(0);
+  });
+
+  it('a mirror without the named history takes nothing and asks for the whole state', async () => {
+    const { owner, mirror, texts, requests } = ownerAndMirror();
+    owner.set({ ...initialViewState(), history: [entry] });
+    await flushMicrotasks();
+    owner.set({ ...initialViewState(), history: [entry], error: 'x' });
+    await flushMicrotasks();
+    // The mirror missed the broadcast with the history (it was not following then).
+    expect(mirror.receive(JSON.parse(texts[1]), texts[1])).toBe(false);
+    expect(mirror.get()).toEqual(initialViewState());
+    expect(requests()).toBe(1);
+    expect(mirror.receive(JSON.parse(texts[0]), texts[0])).toBe(true);
+    expect(mirror.receive(JSON.parse(texts[1]), texts[1])).toBe(true);
+    expect(mirror.get()).toEqual({ ...initialViewState(), history: [entry], error: 'x' });
+  });
+
+  it('sends the history again after a failed broadcast', async () => {
+    let fail = false;
+    const texts: string[] = [];
+    const owner = createViewStore({
+      insideFramework: true,
+      emit: async () => undefined,
+      emitJson: async (_event, text) => {
+        if (fail) throw new Error('emit failed');
+        texts.push(text);
+      },
+      hidden: () => false,
+    });
+    owner.set({ ...initialViewState(), history: [entry] });
+    await flushMicrotasks();
+    fail = true;
+    owner.set({ ...initialViewState(), history: [entry], error: 'x' });
+    await flushMicrotasks();
+    fail = false;
+    owner.set({ ...initialViewState(), history: [entry], error: 'y' });
+    await flushMicrotasks();
+    expect(texts.map((t) => 'history' in JSON.parse(t))).toEqual([true, true]);
   });
 
   it('lets mirrors compare the raw text instead of serializing again', () => {

@@ -5,6 +5,13 @@
 // nor re-sends a payload identical to the last one it sent, and a mirror
 // neither notifies for an identical payload nor while its document is hidden
 // (it catches up when the window is shown again).
+//
+// The history is most of the state's text (a hundred kilobytes with hundreds
+// of entries) and changes rarely, so a broadcast carries it only when it
+// changed, when a window asked (a mirror that starts following) or when the
+// last broadcast failed; every broadcast names the history's version. A
+// mirror keeps the history it has when the versions agree, and otherwise
+// takes nothing from the broadcast and asks for the whole state.
 
 import type { WindowRole } from './window_role';
 import { initialViewState, stateEvent, type ViewState } from './view_state';
@@ -20,6 +27,8 @@ export interface ViewStoreDeps {
   emitJson?: (event: string, payloadJson: string) => Promise<number | void>;
   /** True while this window's document is hidden. */
   hidden: () => boolean;
+  /** Mirror: asks the owner for the whole state (a broadcast named a history it does not have). */
+  requestWhole?: () => void;
   queueMicrotask?: (task: () => void) => void;
 }
 
@@ -35,8 +44,12 @@ export interface ViewStore {
   setRole(role: WindowRole): void;
   /** Owner only: one broadcast of the then-current state; `force` sends even an unchanged payload. */
   scheduleBroadcast(force?: boolean): void;
-  /** Mirror: a broadcast arrived; `raw` is its JSON text when the transport has it. */
-  receive(payload: unknown, raw?: string): void;
+  /**
+   * Mirror: a broadcast arrived; `raw` is its JSON text when the transport has
+   * it. False when the broadcast was not taken (not a state, or it lacks the
+   * history and this window's is not the one it names).
+   */
+  receive(payload: unknown, raw?: string): boolean;
   /** Whether any view of this window reads the state. */
   hasReaders(): boolean;
   /** Called when the first reader subscribes or the last one leaves. */
@@ -49,14 +62,17 @@ export interface ViewStore {
 interface SerializedState {
   rest: string;
   history: string;
+  /** Counts the histories the owner has serialized; names `history`. */
+  historyVersion: number;
 }
 
 // An unchanged history is the very same string, which compares at once.
 const sameState = (a: SerializedState, b: SerializedState): boolean => a.rest === b.rest && a.history === b.history;
 
-/** The whole state's JSON text, as a mirror parses it. */
-function wholeText({ rest, history }: SerializedState): string {
-  return rest === '{}' ? `{"history":${history}}` : `${rest.slice(0, -1)},"history":${history}}`;
+/** The broadcast's JSON text: the state with its history's version, and the history itself when `withHistory`. */
+function broadcastText({ rest, history, historyVersion }: SerializedState, withHistory: boolean): string {
+  const added = `"historyVersion":${historyVersion}${withHistory ? `,"history":${history}` : ''}`;
+  return rest === '{}' ? `{${added}}` : `${rest.slice(0, -1)},${added}}`;
 }
 
 export function createViewStore(deps: ViewStoreDeps): ViewStore {
@@ -71,6 +87,7 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
   let lastSent: SerializedState | null = null;
 
   let lastReceivedText: string | null = null;
+  let receivedHistoryVersion: unknown = null;
   let missedWhileHidden = false;
 
   const notify = (): void => {
@@ -90,19 +107,25 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
   // whole text is put together only for a broadcast a window follows.
   let historyRef: unknown = null;
   let historyText = '[]';
+  let historyVersion = 0;
   // The last state serialized and its parts: a change is serialized once, for
   // the comparison in `set` and the broadcast both.
   let serializedRef: ViewState | null = null;
-  let serialized: SerializedState = { rest: '', history: historyText };
+  let serialized: SerializedState = { rest: '', history: historyText, historyVersion };
   const serialize = (s: ViewState): SerializedState => {
     if (s === serializedRef) return serialized;
     if (s.history !== historyRef) {
       historyRef = s.history;
-      historyText = JSON.stringify(s.history);
+      // A reload that brought the same entries is no new history for the mirrors.
+      const text = JSON.stringify(s.history);
+      if (text !== historyText) {
+        historyText = text;
+        historyVersion += 1;
+      }
     }
     const { history: _history, ...rest } = s;
     serializedRef = s;
-    serialized = { rest: JSON.stringify(rest), history: historyText };
+    serialized = { rest: JSON.stringify(rest), history: historyText, historyVersion };
     return serialized;
   };
   // The parts of the state the subscribers were last given by `set`; null
@@ -120,8 +143,11 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     if (nobodyFollows && !force) return;
     const parts = serialize(state);
     if (!force && lastSent !== null && sameState(parts, lastSent)) return;
+    const withHistory = force || lastSent === null || lastSent.history !== parts.history;
     lastSent = parts;
-    const sent = deps.emitJson ? deps.emitJson(stateEvent, wholeText(parts)) : deps.emit(stateEvent, state);
+    const sent = deps.emitJson
+      ? deps.emitJson(stateEvent, broadcastText(parts, withHistory))
+      : deps.emit(stateEvent, state);
     sent.then((reached) => {
       nobodyFollows = reached === 0;
     }).catch(() => {
@@ -173,18 +199,30 @@ export function createViewStore(deps: ViewStoreDeps): ViewStore {
     },
     scheduleBroadcast,
     receive(payload, raw) {
-      if (role !== 'mirror' || !isObject(payload)) return;
+      if (role !== 'mirror' || !isObject(payload)) return false;
       const text = raw ?? JSON.stringify(payload);
-      if (text === lastReceivedText) return;
+      if (text === lastReceivedText) return true;
+      const { historyVersion: version, ...fields } = payload;
+      let next: ViewState;
+      if ('history' in fields) {
+        next = fields as unknown as ViewState;
+        receivedHistoryVersion = version ?? null;
+      } else if (version !== undefined && version === receivedHistoryVersion) {
+        next = { ...(fields as unknown as ViewState), history: state.history };
+      } else {
+        deps.requestWhole?.();
+        return false;
+      }
       lastReceivedText = text;
-      state = payload as unknown as ViewState;
+      state = next;
       notified = null;
       if (deps.hidden()) {
         missedWhileHidden = true;
-        return;
+        return true;
       }
       missedWhileHidden = false;
       notify();
+      return true;
     },
     visibilityChanged() {
       if (!missedWhileHidden || deps.hidden()) return;

@@ -48,7 +48,9 @@ const timer: TimerSnapshot = {
 };
 
 function setRows(...requests: RequestRow[]): void {
-  act(() => viewStore.receive({ ...initialViewState(), connection: 'online', requests } satisfies ViewState));
+  act(() => {
+    viewStore.receive({ ...initialViewState(), connection: 'online', requests } satisfies ViewState);
+  });
 }
 
 let root: HTMLElement;

@@ -80,7 +80,9 @@ function row(id: string, status: RequestRow['status'], held: number, texts: Part
 }
 
 function showState(patch: Partial<ViewState>): void {
-  act(() => viewStore.receive({ ...initialViewState(), connection: 'online', ...patch }));
+  act(() => {
+    viewStore.receive({ ...initialViewState(), connection: 'online', ...patch });
+  });
 }
 
 let root: HTMLDivElement;
