@@ -8,8 +8,8 @@
 import { emit, insideFramework, listen } from '../platform';
 import { auth } from './auth';
 import { waitForEvent } from './event_wait';
-import { emitEvent, viewStore } from './store';
-import { connectEvent, requestEvent, signOutEvent, stateEvent } from './view_state';
+import { askOwnerForState, emitEvent, viewStore } from './store';
+import { connectEvent, signOutEvent, stateEvent } from './view_state';
 import { fieldOf } from './values';
 import type { WindowRole } from './window_role';
 
@@ -50,7 +50,6 @@ async function startMirror(): Promise<void> {
   viewStore.setRole('mirror');
   if (!insideFramework) return;
   const hidden = (): boolean => typeof document !== 'undefined' && document.hidden;
-  const ask = (): void => void emitEvent(requestEvent, {}).catch(() => undefined);
   let unlisten: (() => void) | null = null;
   let subscribing = false;
   let heard = false;
@@ -75,7 +74,7 @@ async function startMirror(): Promise<void> {
       return;
     }
     unlisten = stop;
-    ask();
+    askOwnerForState();
     // The owner skips unchanged broadcasts, so a request it missed while
     // starting is repeated until the first state arrives.
     if (retry === null) {
@@ -84,7 +83,7 @@ async function startMirror(): Promise<void> {
           if (retry !== null) clearInterval(retry);
           retry = null;
         } else {
-          ask();
+          askOwnerForState();
         }
       }, recomputeIntervalMs);
     }
@@ -132,7 +131,7 @@ export async function refreshViewState(timeoutMs: number = refreshWaitMs): Promi
       viewStore.notify();
       finish();
     },
-    afterListening: () => void emitEvent(requestEvent, {}).catch(() => undefined),
+    afterListening: askOwnerForState,
   });
 }
 

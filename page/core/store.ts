@@ -14,7 +14,7 @@ export const viewStore = createViewStore({
   emit: (event, payload) => emit(event, payload),
   emitJson: (event, payloadJson) => emitJson(event, payloadJson),
   hidden: () => typeof document !== 'undefined' && document.hidden,
-  requestWhole: () => void emitEvent(requestEvent, {}).catch(() => undefined),
+  requestWhole: () => askOwnerForState(),
 });
 
 export const getViewState = (): ViewState => viewStore.get();
@@ -25,6 +25,11 @@ export const subscribeViewState = (callback: () => void): (() => void) => viewSt
 export async function emitEvent(name: string, payload: unknown): Promise<void> {
   if (!insideFramework) return;
   await emit(name, payload);
+}
+
+/** Mirror: asks the owner for its whole state now (it answers with a broadcast); a failure is ignored. */
+export function askOwnerForState(): void {
+  void emitEvent(requestEvent, {}).catch(() => undefined);
 }
 
 /** The current view state; the calling view re-renders whenever it changes. */

@@ -41,7 +41,7 @@ void apply_lean_web_engine_settings() {
   // The collector marks with one thread. By default it wakes a helper per core
   // for every collection; for heaps of a few dozen megabytes that costs more
   // in waking and handing over than the marking itself: the web process spent
-  // a fifth less of a core with one marker and the main window's timer running.
+  // a fifth less of a core with one marker while the timer runs.
   setenv("JSC_numberOfGCMarkers", "1", 0);
 }
 
