@@ -8,6 +8,7 @@ import { bringViewStateCurrent, startSession } from './core/session';
 import { startSettings } from './core/settings';
 import { decideWindowRole, windowLabel } from './core/window_role';
 import { mountAtFirstShow, startBeforeShow } from './kit/before_show';
+import { replaceChangedTexts } from './kit/fresh_text';
 import { insideFramework } from './platform';
 import { loadViewForLabel, viewsRenderedAtFirstShow } from './router';
 
@@ -19,6 +20,8 @@ startSettings().catch((err: unknown) => logError(err));
 
 // Before the native side maps this window, what it shows is brought up to date.
 startBeforeShow(bringViewStateCurrent);
+// Texts that change every second (the times) must not keep the display's clock running.
+replaceChangedTexts();
 
 const role = decideWindowRole(windowLabel, insideFramework);
 startSession(role).catch((err: unknown) => logError(err));
