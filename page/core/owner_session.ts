@@ -15,6 +15,7 @@ import { logWarn } from './log';
 import { createOwner, type Owner } from './owner';
 import { pageStorage } from './page_storage';
 import { createPresenceReporter } from './presence';
+import { createRecomputeBeat, type RecomputeBeat } from './recompute_beat';
 import {
   editsFlushedEvent,
   flushEditsEvent,
@@ -31,7 +32,9 @@ import { fieldOf } from './values';
 
 let owner: Owner | null = null;
 let liveClient: LiveEventClient | null = null;
-let recomputeTimer: ReturnType<typeof setInterval> | null = null;
+let recomputeBeat: RecomputeBeat | null = null;
+// How late a presence round may be before the owner recomputes on its own interval.
+const presenceRoundGraceMs = 250;
 
 /** The timer state, once this window has started as the owner. */
 export const currentOwner = (): Owner | null => owner;
@@ -84,7 +87,11 @@ export async function startOwnerSession(): Promise<void> {
     viewStore.scheduleBroadcast(true);
   });
   await listen<unknown>('idle-secs', (secs) => presence.idleSeconds(secs as number));
-  await listen<unknown>('away-secs', (secs) => presence.awaySeconds(secs as number));
+  // The round's second number ends it: the owner's recompute goes with it (see recompute_beat.ts).
+  await listen<unknown>('away-secs', (secs) => {
+    presence.awaySeconds(secs as number);
+    recomputeBeat?.round();
+  });
   await listen(connectEvent, () => liveClient?.reconnect());
   await listen(signOutEvent, () => liveClient?.stop());
   await listen<unknown>(flushEditsEvent, (payload) => {
@@ -109,6 +116,11 @@ export async function startOwnerSession(): Promise<void> {
     onEventTooLarge: () => void started.refetchTimer(),
   });
 
-  if (recomputeTimer === null) recomputeTimer = setInterval(() => started.recompute(), recomputeIntervalMs);
+  recomputeBeat ??= createRecomputeBeat({
+    recompute: () => started.recompute(),
+    intervalMs: recomputeIntervalMs,
+    graceMs: presenceRoundGraceMs,
+  });
+  recomputeBeat.start();
   started.recompute();
 }
