@@ -1,5 +1,6 @@
 #include "platform/event_hub.h"
 
+#include <map>
 #include <vector>
 
 namespace chronodeck::platform {
@@ -40,6 +41,23 @@ size_t EventHub::emit_all_text(const std::string& event, const std::string& payl
   const std::vector<std::string> labels(it->second.begin(), it->second.end());
   for (const auto& label : labels) deliver_(label, event, payload_json);
   return labels.size();
+}
+
+void EventHub::emit_all_together(const std::vector<std::pair<std::string, Json>>& events) {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> per_window;
+  for (const auto& [event, payload] : events) {
+    auto it = listeners_.find(event);
+    if (it == listeners_.end()) continue;
+    const std::string text = serialize(payload);
+    for (const auto& label : it->second) per_window[label].emplace_back(event, text);
+  }
+  for (const auto& [label, batch] : per_window) {
+    if (deliver_many_ && batch.size() > 1) {
+      deliver_many_(label, batch);
+    } else {
+      for (const auto& [event, text] : batch) deliver_(label, event, text);
+    }
+  }
 }
 
 void EventHub::emit_to(const std::string& label, const std::string& event, const Json& payload) {

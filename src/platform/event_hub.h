@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/json.h"
 
@@ -17,7 +19,11 @@ class EventHub {
   using Deliver =
       std::function<void(const std::string& label, const std::string& event, const std::string& payload_json)>;
 
-  explicit EventHub(Deliver deliver) : deliver_(std::move(deliver)) {}
+  // Several events for one window, in order, as one delivery: (event, payload JSON) pairs.
+  using DeliverMany =
+      std::function<void(const std::string& label, const std::vector<std::pair<std::string, std::string>>& events)>;
+  explicit EventHub(Deliver deliver, DeliverMany deliver_many = nullptr)
+      : deliver_(std::move(deliver)), deliver_many_(std::move(deliver_many)) {}
 
   void listen(const std::string& label, const std::string& event);
   void unlisten(const std::string& label, const std::string& event);
@@ -31,9 +37,14 @@ class EventHub {
   // For a payload that is already valid JSON text.
   size_t emit_all_text(const std::string& event, const std::string& payload_json);
   void emit_to(const std::string& label, const std::string& event, const Json& payload);
+  // Events that belong together (one presence round): each window gets the
+  // ones it listens to, in this order, in one delivery, so its page is woken
+  // once for all of them.
+  void emit_all_together(const std::vector<std::pair<std::string, Json>>& events);
 
  private:
   Deliver deliver_;
+  DeliverMany deliver_many_;
   std::map<std::string, std::set<std::string>> listeners_;  // event -> labels
 };
 

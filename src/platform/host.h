@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json.h"
@@ -106,6 +107,10 @@ class Host {
   // --- main thread ---
   // Delivers a named event with a JSON payload to every window whose page listens to it.
   virtual void emit(const std::string& event, const Json& payload) = 0;
+  // Events that belong together, in order: a window gets the ones it listens to in one delivery.
+  virtual void emit_together(const std::vector<std::pair<std::string, Json>>& events) {
+    for (const auto& [event, payload] : events) emit(event, payload);
+  }
   virtual EventHub& event_hub() = 0;
   virtual Window* window(std::string_view label) = 0;  // nullptr when missing
   virtual std::vector<Window*> windows() = 0;

@@ -36,7 +36,11 @@ using Shared = PresenceMonitor::Shared;
 void post_events(const std::shared_ptr<Shared>& shared, std::vector<PresenceEvent> events) {
   shared->host->post_to_main([shared, events = std::move(events)] {
     if (!shared->emitting.load()) return;
-    for (const auto& event : events) shared->host->emit(event.name, event.payload);
+    // One round's events travel together: the owner's page is woken once a second, not once per number.
+    std::vector<std::pair<std::string, Json>> together;
+    together.reserve(events.size());
+    for (const auto& event : events) together.emplace_back(event.name, event.payload);
+    shared->host->emit_together(together);
   });
 }
 

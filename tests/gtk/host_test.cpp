@@ -178,6 +178,23 @@ std::size_t heap_in_use() {
 
 // Every event a page gets passes its payload to the engine; none of it may stay
 // behind in this process once the page has it.
+TEST_F(HostTest, EventsSentTogetherReachEachWindowInOrderAndOnlyThoseItListensTo) {
+  const char* capture =
+      "window.__got = []; const ipc = window.__CHRONODECK_IPC__; const prev = ipc.onEvent;"
+      "ipc.onEvent = (e, p, raw) => { if (e.startsWith('u-')) window.__got.push([e, p, raw]); else if (prev) prev(e, "
+      "p, raw); };"
+      "for (const event of a.events) await ipc.invoke('plugin:event|listen', { event }); return true;";
+  ASSERT_TRUE(run_in_page(view("panel"), capture, Json{{"events", {"u-idle", "u-away"}}}));
+  ASSERT_TRUE(run_in_page(view("settings"), capture, Json{{"events", {"u-away"}}}));
+  host_->emit_together({{"u-idle", 31}, {"u-unheard", true}, {"u-away", Json{{"rounds", 2}}}});
+  const auto got = [](WebKitWebView* v) { return run_in_page(v, "return window.__got;", nullptr).value_or(""); };
+  EXPECT_TRUE(spin_until([&] { return got(view("settings")) != "[]"; }, 5s));
+  EXPECT_TRUE(spin_until([&] { return got(view("panel")) != "[]"; }, 5s));
+  const std::string away = R"(["u-away",{"rounds":2},"{\"rounds\":2}"])";
+  EXPECT_EQ(got(view("settings")), "[" + away + "]");
+  EXPECT_EQ(got(view("panel")), R"([["u-idle",31,"31"],)" + away + "]");
+}
+
 TEST_F(HostTest, DeliveredEventsLeaveNoPayloadBehind) {
   ASSERT_TRUE(invoke_from_page(view("settings"), "plugin:event|listen", Json{{"event", "t-big"}})["ok"] == true);
   const Json payload = {{"text", std::string(512 * 1024, 'x')}};

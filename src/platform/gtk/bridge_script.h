@@ -39,6 +39,11 @@ inline constexpr const char* kBridgeScript = R"JS((() => {
 inline constexpr const char* kDeliverEventScript =
     "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) ipc.onEvent(e, JSON.parse(p), p);";
 
+// The same for several events at once: the native side appends one call per
+// event, on its numbered arguments, and the closing brace.
+inline constexpr const char* kDeliverEventsScriptStart =
+    "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) {";
+
 // Runs in a hidden page just before its window is mapped; the page's step
 // resolves once what the window shows is current (see PageReadyCall).
 inline constexpr const char* kBeforeShowScript =

@@ -56,9 +56,13 @@ GtkHost::GtkHost(const config::AppContext& context, PageFiles page_files, const 
       page_files_(std::move(page_files)),
       automation_(std::move(automation)),
       data_dir_(data_dir),
-      hub_([this](const std::string& label, const std::string& event, const std::string& payload_json) {
-        if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_event(event, payload_json);
-      }) {
+      hub_(
+          [this](const std::string& label, const std::string& event, const std::string& payload_json) {
+            if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_event(event, payload_json);
+          },
+          [this](const std::string& label, const std::vector<std::pair<std::string, std::string>>& events) {
+            if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_events(events);
+          }) {
   const std::string data = (data_dir / "webview").string();
   const std::string cache = (data_dir / "webview-cache").string();
   // The page's storage is the user's alone, also inside a data folder that is
@@ -163,6 +167,8 @@ std::optional<std::string> GtkHost::create_tray(TraySpec spec) {
 }
 void GtkHost::run_blocking(std::function<void()> work) { gtk::run_blocking(std::move(work)); }
 void GtkHost::emit(const std::string& event, const Json& payload) { hub_.emit_all(event, payload); }
+
+void GtkHost::emit_together(const std::vector<std::pair<std::string, Json>>& events) { hub_.emit_all_together(events); }
 
 Window* GtkHost::window(std::string_view label) {
   for (auto& w : windows_) {

@@ -36,6 +36,7 @@ class GtkHost final : public DesktopHost {
   void post_to_main(std::function<void()> task) override;
   void run_blocking(std::function<void()> work) override;
   void emit(const std::string& event, const Json& payload) override;
+  void emit_together(const std::vector<std::pair<std::string, Json>>& events) override;
   EventHub& event_hub() override { return hub_; }
   Window* window(std::string_view label) override;
   std::vector<Window*> windows() override;

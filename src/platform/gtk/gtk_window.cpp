@@ -200,6 +200,26 @@ void GtkAppWindow::deliver_event(const std::string& event, const std::string& pa
   g_variant_unref(arguments);
 }
 
+void GtkAppWindow::deliver_events(const std::vector<std::pair<std::string, std::string>>& events) {
+  // The engine takes no arrays as arguments: each event is a pair of numbered
+  // arguments (e0, p0, e1, p1, ...), handed on in order by the script below.
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+  std::string script = kDeliverEventsScriptStart;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::string n = std::to_string(i);
+    g_variant_builder_add(&args, "{sv}", ("e" + n).c_str(), g_variant_new_string(events[i].first.c_str()));
+    g_variant_builder_add(&args, "{sv}", ("p" + n).c_str(), g_variant_new_string(events[i].second.c_str()));
+    script += "ipc.onEvent(e" + n + ", JSON.parse(p" + n + "), p" + n + ");";
+  }
+  script += "}";
+  // Sunk and released here, as in deliver_event.
+  GVariant* arguments = g_variant_ref_sink(g_variant_builder_end(&args));
+  webkit_web_view_call_async_javascript_function(view_, script.c_str(), -1, arguments, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  g_variant_unref(arguments);
+}
+
 gboolean GtkAppWindow::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                          gpointer data) {
   auto* self = static_cast<GtkAppWindow*>(data);

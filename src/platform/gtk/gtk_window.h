@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "config/window_table.h"
 #include "platform/gtk/automation.h"
@@ -45,6 +46,8 @@ class GtkAppWindow final : public Window {
   GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
   // Runs `script` in the page with the event name and its JSON text as arguments.
   void deliver_event(const std::string& event, const std::string& payload_json);
+  // Several events, in order, in one script call.
+  void deliver_events(const std::vector<std::pair<std::string, std::string>>& events);
   // Starts loading the page (this may start the web process).
   void load_page();
   // Shows the window at creation when the table says so.
