@@ -1,7 +1,7 @@
 // The cards that resolve idle, away and pause time, and the snooze card of a
 // stopped timer. They keep only their slider position; everything else is an
 // owner action.
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { applyAway, applyIdle, applyPause, dismissAway, dismissIdle, dismissPause, snooze } from '../core/actions';
 import { formatDuration } from '../core/duration';
 import type { ViewState } from '../core/view_state';
@@ -9,7 +9,7 @@ import { CalendarIcon } from '../kit/CalendarIcon';
 import { noticeCardStyle } from '../kit/notice_card_style';
 import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
 import { timerStatus } from '../kit/timer_status';
-import { useShown } from '../kit/use_shown';
+import { useSteppedPulse, type Pulse } from '../kit/stepped_pulse';
 import { cardAmount, pauseAddDisabled } from './card_model';
 import { badgeStyle } from './icon_button';
 import { outlinedButton } from './StatusBanners';
@@ -60,6 +60,9 @@ const pauseKind: Kind = {
   border: 'rgba(139,92,246,.32)',
 };
 
+/** A running period's dot, as the style sheet's "pulse", in four steps. */
+const dotPulse: Pulse = { cycleMs: 1_400, from: 1, to: 0.45, steps: 4 };
+
 interface CardProps {
   kind: Kind;
   cardKind: 'idle' | 'away' | 'pause';
@@ -78,7 +81,8 @@ function ResolutionCard(props: CardProps) {
   const { kind, total } = props;
   const [position, setPosition] = useState(100);
   const amount = cardAmount(position, total);
-  const shown = useShown();
+  const dot = useRef<HTMLSpanElement>(null);
+  useSteppedPulse(dot, props.pulsing, dotPulse);
   return (
     <div
       data-card={props.cardKind}
@@ -86,13 +90,13 @@ function ResolutionCard(props: CardProps) {
     >
       <div style={{ display: 'flex', alignItems: 'center', gap: 8 }}>
         <span
+          ref={dot}
           data-dot
           style={{
             width: 8,
             height: 8,
             borderRadius: '50%',
             background: kind.color,
-            animation: props.pulsing && shown ? 'pulse 1.4s infinite' : undefined,
           }}
         />
         <div>

@@ -11,7 +11,7 @@ import { rowColor } from '../kit/row_color';
 import { snoozeChoices, snoozeRemaining } from '../kit/snooze';
 import { useSteppedPulse, type Pulse } from '../kit/stepped_pulse';
 import { timerStatus } from '../kit/timer_status';
-import { useShown } from '../kit/use_shown';
+import { useEntrance } from '../kit/use_entrance';
 import { useSignIn } from '../kit/use_sign_in';
 import { WarningCard } from '../kit/WarningCard';
 import { PinIcon } from './icons';
@@ -70,7 +70,7 @@ export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onToggl
   const shares = rowShares(listed.map(({ row }) => row.held), total);
   const remaining = snoozeRemaining(state.snoozeUntil);
   const statusDot = useRef<HTMLSpanElement>(null);
-  const shown = useShown();
+  const entrance = useEntrance('slidedown .14s ease-out');
   useSteppedPulse(statusDot, !status.paused, statusPulse);
   let segmentStart = 0;
 
@@ -78,7 +78,8 @@ export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onToggl
     <div
       data-view="PanelContent"
       data-connection={state.connection}
-      style={{ ...cardStyle, animation: shown ? 'slidedown .14s ease-out' : undefined }}
+      style={{ ...cardStyle, animation: entrance.animation }}
+      onAnimationEnd={entrance.onAnimationEnd}
     >
       <button
         type="button"
