@@ -26,6 +26,19 @@ constexpr Row kRows[] = {
     {"main", "Chronodeck", 900, 640, false, 560, 420, true, true, true, false, false, false, true},
 };
 
+// The dialogs and the settings: most days they are never opened, and each
+// loaded page holds about a megabyte and a half of the web process.
+struct OnDemand {
+  const char* label;
+  std::vector<std::string> opened_by;
+};
+const OnDemand kPagesOnDemand[] = {
+    {"finish", {"open-finish"}},
+    {"send", {"open-send"}},
+    {"add", {"open-add"}},
+    {"settings", {}},
+};
+
 }  // namespace
 
 std::vector<WindowConfig> window_table() {
@@ -56,6 +69,11 @@ std::vector<WindowConfig> window_table() {
     w.decorations = false;
     w.transparent = true;
     w.create = true;
+    for (const OnDemand& d : kPagesOnDemand) {
+      if (w.label != d.label) continue;
+      w.page_on_demand = true;
+      w.page_opened_by = d.opened_by;
+    }
     out.push_back(std::move(w));
   }
   return out;

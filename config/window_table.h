@@ -25,6 +25,11 @@ struct WindowConfig {
   bool decorations = false;
   bool transparent = true;
   bool create = true;
+  // A window the user may never open loads its page only when it is first
+  // needed: at its first show, or when one of these events is emitted (its
+  // page listens to them and gets the event once it does).
+  bool page_on_demand = false;
+  std::vector<std::string> page_opened_by;
 };
 
 // In table order: strip, hotspot, panel, finish, send, add, settings, update, alert, main.

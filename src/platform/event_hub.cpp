@@ -9,7 +9,32 @@ namespace {
 std::string serialize(const Json& payload) { return payload.dump(-1, ' ', false, Json::error_handler_t::replace); }
 }  // namespace
 
-void EventHub::listen(const std::string& label, const std::string& event) { listeners_[event].insert(label); }
+// A page that never comes to listen keeps only the latest few.
+constexpr size_t kMostHeld = 8;
+
+void EventHub::wake_on(const std::string& label, const std::string& event) { wakers_[event].insert(label); }
+
+void EventHub::listen(const std::string& label, const std::string& event) {
+  listeners_[event].insert(label);
+  auto held = held_.find({label, event});
+  if (held == held_.end()) return;
+  // Taken out first: a delivery may emit again.
+  const std::vector<std::string> payloads = std::move(held->second);
+  held_.erase(held);
+  for (const auto& payload : payloads) deliver_(label, event, payload);
+}
+
+void EventHub::hold_for_sleepers(const std::string& event, const std::string& payload_json) {
+  auto it = wakers_.find(event);
+  if (it == wakers_.end()) return;
+  for (const auto& label : it->second) {
+    if (listens(label, event)) continue;
+    auto& held = held_[{label, event}];
+    if (held.size() == kMostHeld) held.erase(held.begin());
+    held.push_back(payload_json);
+    if (wake_) wake_(label);
+  }
+}
 
 void EventHub::unlisten(const std::string& label, const std::string& event) {
   auto it = listeners_.find(event);
@@ -31,10 +56,11 @@ bool EventHub::listens(const std::string& label, const std::string& event) const
 }
 
 size_t EventHub::emit_all(const std::string& event, const Json& payload) {
-  return listeners_.count(event) ? emit_all_text(event, serialize(payload)) : 0;
+  return listeners_.count(event) || wakers_.count(event) ? emit_all_text(event, serialize(payload)) : 0;
 }
 
 size_t EventHub::emit_all_text(const std::string& event, const std::string& payload_json) {
+  hold_for_sleepers(event, payload_json);
   auto it = listeners_.find(event);
   if (it == listeners_.end()) return 0;
   // Copy: a delivery may make a page subscribe or unsubscribe.
@@ -47,8 +73,10 @@ void EventHub::emit_all_together(const std::vector<std::pair<std::string, Json>>
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> per_window;
   for (const auto& [event, payload] : events) {
     auto it = listeners_.find(event);
-    if (it == listeners_.end()) continue;
+    if (it == listeners_.end() && !wakers_.count(event)) continue;
     const std::string text = serialize(payload);
+    hold_for_sleepers(event, text);
+    if (it == listeners_.end()) continue;
     for (const auto& label : it->second) per_window[label].emplace_back(event, text);
   }
   for (const auto& [label, batch] : per_window) {

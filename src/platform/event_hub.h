@@ -25,6 +25,14 @@ class EventHub {
   explicit EventHub(Deliver deliver, DeliverMany deliver_many = nullptr)
       : deliver_(std::move(deliver)), deliver_many_(std::move(deliver_many)) {}
 
+  // Called with the label of a window whose page must be loaded (see wake_on).
+  using Wake = std::function<void(const std::string& label)>;
+  void set_wake(Wake wake) { wake_ = std::move(wake); }
+  // The window's page, not loaded yet, will listen to `event`: an emitted
+  // `event` that finds it not listening wakes it and is held for it, and
+  // reaches it as soon as it listens, in the order emitted.
+  void wake_on(const std::string& label, const std::string& event);
+
   void listen(const std::string& label, const std::string& event);
   void unlisten(const std::string& label, const std::string& event);
   // A page that reloads starts with no listeners.
@@ -43,9 +51,16 @@ class EventHub {
   void emit_all_together(const std::vector<std::pair<std::string, Json>>& events);
 
  private:
+  // Holds `payload_json` for the windows that wake on `event` but do not listen yet.
+  void hold_for_sleepers(const std::string& event, const std::string& payload_json);
+
   Deliver deliver_;
   DeliverMany deliver_many_;
+  Wake wake_;
   std::map<std::string, std::set<std::string>> listeners_;  // event -> labels
+  std::map<std::string, std::set<std::string>> wakers_;     // event -> labels
+  // (label, event) -> payloads emitted before the page listened, oldest first.
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>> held_;
 };
 
 }  // namespace chronodeck::platform

@@ -124,14 +124,14 @@ TEST_F(HostTest, EventsReachOnlyListeningWindows) {
       "ipc.onEvent = (e, p) => { if (e.startsWith('t-')) window.__got.push([e, p]); else if (prev) prev(e, p); };"
       "for (const event of a.events) await ipc.invoke('plugin:event|listen', { event }); return true;";
   ASSERT_TRUE(run_in_page(view("panel"), capture, Json{{"events", {"t-ev", "t-marker"}}}));
-  ASSERT_TRUE(run_in_page(view("settings"), capture, Json{{"events", {"t-marker"}}}));
+  ASSERT_TRUE(run_in_page(view("update"), capture, Json{{"events", {"t-marker"}}}));
   for (const char* event : {"t-ev", "t-marker"}) {
     auto sent = invoke_from_page(view("strip"), "plugin:event|emit", Json{{"event", event}, {"payload", {{"n", 1}}}});
     ASSERT_EQ(sent["ok"], true);
   }
   const auto got = [](WebKitWebView* v) { return run_in_page(v, "return window.__got;", nullptr).value_or(""); };
   const std::string marker_only = R"([["t-marker",{"n":1}]])";
-  EXPECT_TRUE(spin_until([&] { return got(view("settings")) == marker_only; }, 5s)) << got(view("settings"));
+  EXPECT_TRUE(spin_until([&] { return got(view("update")) == marker_only; }, 5s)) << got(view("update"));
   EXPECT_EQ(got(view("panel")), R"([["t-ev",{"n":1}],["t-marker",{"n":1}]])");
 }
 
@@ -185,23 +185,23 @@ TEST_F(HostTest, EventsSentTogetherReachEachWindowInOrderAndOnlyThoseItListensTo
       "p, raw); };"
       "for (const event of a.events) await ipc.invoke('plugin:event|listen', { event }); return true;";
   ASSERT_TRUE(run_in_page(view("panel"), capture, Json{{"events", {"u-idle", "u-away"}}}));
-  ASSERT_TRUE(run_in_page(view("settings"), capture, Json{{"events", {"u-away"}}}));
+  ASSERT_TRUE(run_in_page(view("update"), capture, Json{{"events", {"u-away"}}}));
   host_->emit_together({{"u-idle", 31}, {"u-unheard", true}, {"u-away", Json{{"rounds", 2}}}});
   const auto got = [](WebKitWebView* v) { return run_in_page(v, "return window.__got;", nullptr).value_or(""); };
-  EXPECT_TRUE(spin_until([&] { return got(view("settings")) != "[]"; }, 5s));
+  EXPECT_TRUE(spin_until([&] { return got(view("update")) != "[]"; }, 5s));
   EXPECT_TRUE(spin_until([&] { return got(view("panel")) != "[]"; }, 5s));
   const std::string away = R"(["u-away",{"rounds":2},"{\"rounds\":2}"])";
-  EXPECT_EQ(got(view("settings")), "[" + away + "]");
+  EXPECT_EQ(got(view("update")), "[" + away + "]");
   EXPECT_EQ(got(view("panel")), R"([["u-idle",31,"31"],)" + away + "]");
 }
 
 TEST_F(HostTest, DeliveredEventsLeaveNoPayloadBehind) {
-  ASSERT_TRUE(invoke_from_page(view("settings"), "plugin:event|listen", Json{{"event", "t-big"}})["ok"] == true);
+  ASSERT_TRUE(invoke_from_page(view("update"), "plugin:event|listen", Json{{"event", "t-big"}})["ok"] == true);
   const Json payload = {{"text", std::string(512 * 1024, 'x')}};
   const auto deliver = [&](int count) {
     for (int i = 0; i < count; ++i) host_->emit("t-big", payload);
     // Deliveries run in order: once this answer is back, the page has had every event.
-    ASSERT_TRUE(run_in_page(view("settings"), "return 1;", nullptr));
+    ASSERT_TRUE(run_in_page(view("update"), "return 1;", nullptr));
   };
   deliver(20);  // the engine's own buffers for payloads of this size
   const std::size_t before = heap_in_use();
@@ -245,6 +245,35 @@ TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
   EXPECT_TRUE(spin_until(mapped, 3s));
   update->hide();
   run_in_page(view("update"), "window.__CHRONODECK_IPC__.beforeShow = window.__ownStep;", nullptr);
+}
+
+// The settings and the dialogs load their page only when first needed: the
+// settings at its first show, a dialog at its opening event, which its page
+// gets once it listens.
+TEST_F(HostTest, APageLoadedOnDemandLoadsAtItsFirstShowOrOpeningEvent) {
+  const auto uri = [](const char* label) {
+    const char* u = webkit_web_view_get_uri(view(label));
+    return std::string(u ? u : "");
+  };
+  const auto mapped = [this](const char* label) {
+    auto* w = static_cast<platform::gtk::GtkAppWindow*>(host_->window(label));
+    return gtk_widget_get_visible(GTK_WIDGET(w->gtk_window())) != FALSE;
+  };
+  for (const char* label : {"finish", "send", "add", "settings"}) EXPECT_EQ(uri(label), "") << label;
+
+  host_->window("settings")->show();
+  EXPECT_TRUE(host_->window("settings")->is_visible());
+  EXPECT_TRUE(spin_until([&] { return mapped("settings"); }, 5s));
+  EXPECT_EQ(uri("settings"), "app://localhost/index.html?win=settings");
+  EXPECT_TRUE(spin_until(
+      [] { return run_in_page(view("settings"), "return document.visibilityState;", nullptr) == "\"visible\""; }, 3s));
+  host_->window("settings")->hide();
+
+  ASSERT_EQ(invoke_from_page(view("strip"), "plugin:event|emit", Json{{"event", "open-send"}})["ok"], true);
+  EXPECT_TRUE(spin_until([&] { return mapped("send"); }, 5s)) << uri("send");
+  EXPECT_EQ(uri("send"), "app://localhost/index.html?win=send");
+  EXPECT_EQ(uri("finish"), "");
+  host_->window("send")->hide();
 }
 
 // Mirrors stop following the state while their window is hidden; that relies on

@@ -42,7 +42,8 @@ std::optional<Json> last_state(WebKitWebView* view) {
   return j;
 }
 
-const char* const kMirrors[] = {"hotspot", "panel", "finish", "send", "add", "settings", "update", "alert", "main"};
+// The dialogs and the settings load their page only when first needed.
+const char* const kMirrors[] = {"hotspot", "panel", "update", "alert", "main"};
 // Shown windows whose view reads the state follow it; the others do not get it.
 const char* const kFollowing[] = {"panel", "main"};
 
@@ -56,7 +57,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
   const auto log_folder = program->data_dir() / "logs";
   ASSERT_FALSE(log::open_log_file(log_folder));
 
-  auto stored = invoke_from_page(program->view("settings"), "secret_set",
+  auto stored = invoke_from_page(program->view("main"), "secret_set",
                                  Json{{"key", "brix_refresh_token"}, {"value", kDemoRefreshToken}});
   ASSERT_EQ(stored["ok"], true) << stored.dump();
   for (const char* label : kMirrors) ASSERT_TRUE(run_in_page(program->view(label), kCaptureState, nullptr));
@@ -112,7 +113,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
     EXPECT_EQ((*state)["connection"], "online") << label;
   }
   // Hidden windows and views that do not read the state (the hotspot) are not woken every second.
-  for (const char* label : {"hotspot", "settings", "update", "alert"}) {
+  for (const char* label : {"hotspot", "update", "alert"}) {
     EXPECT_FALSE(last_state(program->view(label))) << label;
   }
 

@@ -5,16 +5,8 @@
 // at the first animation frame after the page saw its window become visible.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startProgram, waitFor } from './harness.mjs';
+import { pagesOnDemand, startProgram, waitFor } from './harness.mjs';
 
-let app;
-let nodes;
-before(async () => {
-  app = await startProgram();
-  nodes = app.standin.timer().items.map((i) => i.node.id);
-  await waitFor(() => app.standin.streams().length > 0, { timeoutMs: 20000, message: 'the live connection' });
-});
-after(() => app?.stop());
 
 /** One active row and one paused row; the timer runs. */
 const running = () => ({
@@ -56,6 +48,29 @@ const probes = {
   })`,
 };
 
+// Every page records what its first animation frame after its window became
+// visible shows (window.__firstFrame). It runs before the page's own scripts,
+// so it also watches a page that loads only when its window is first shown.
+const firstFrameWatch = `(() => {
+  const probes = { ${Object.entries(probes).map(([label, probe]) => `${label}: () => ${probe}`).join(', ')} };
+  const probe = probes[new URLSearchParams(location.search).get('win')];
+  if (!probe) return;
+  window.__firstFrame = null;
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible' || window.__firstFrame) return;
+    requestAnimationFrame(() => { window.__firstFrame = { at: Date.now(), shown: probe() }; });
+  });
+})();`;
+
+let app;
+let nodes;
+before(async () => {
+  app = await startProgram({ env: { CHRONODECK_AUTOMATION_PRELOAD: firstFrameWatch } });
+  nodes = app.standin.timer().items.map((i) => i.node.id);
+  await waitFor(() => app.standin.streams().length > 0, { timeoutMs: 20000, message: 'the live connection' });
+});
+after(() => app?.stop());
+
 // How each window is shown and hidden, as the program does it.
 const windows = {
   panel: {
@@ -72,26 +87,15 @@ const windows = {
   },
 };
 
-/** Records, in a hidden window, what its first animation frame after becoming visible shows. */
-async function watchFirstFrame(label) {
-  await app.run(
-    label,
-    `window.__firstFrame = null;
-     if (!window.__firstFrameWatch) {
-       window.__firstFrameWatch = true;
-       document.addEventListener('visibilitychange', () => {
-         if (document.visibilityState !== 'visible' || window.__firstFrame) return;
-         requestAnimationFrame(() => {
-           window.__firstFrame = { at: Date.now(), shown: ${probes[label]} };
-         });
-       });
-     }`,
-  );
-}
 
 async function firstFrameOfShow(label) {
-  assert.equal(await app.run(label, 'return document.visibilityState'), 'hidden', `${label} starts hidden`);
-  await watchFirstFrame(label);
+  const pageLoaded = await app.mapLoadedWindows([label]);
+  if (pagesOnDemand.includes(label) && !pageLoaded) {
+    // Its first opening loads the page; nothing of it existed before.
+  } else {
+    assert.equal(await app.run(label, 'return document.visibilityState'), 'hidden', `${label} starts hidden`);
+    await app.run(label, 'window.__firstFrame = null;');
+  }
   await windows[label].show();
   return app.waitInPage(label, 'return window.__firstFrame', { message: `the first frame of ${label}` });
 }
@@ -129,6 +133,9 @@ for (const label of Object.keys(windows)) {
     app.standin.setTimer(running());
     await ownerShows("(t) => t.startsWith('1:08:')", 'the strip with the running timer');
 
+    if (pagesOnDemand.includes(label)) {
+      assert.equal(await app.mapLoadedWindows([label]), false, `${label} loads its page only when first opened`);
+    }
     const first = await firstFrameOfShow(label);
     assert.deepEqual(first.shown.rows, ['901', '902'], `${label} first opening: rows`);
     if (label !== 'send') assert.equal(first.shown.label, 'Loguje se', `${label} first opening: status`);

@@ -15,6 +15,10 @@ import { binary, freePort, makeHome, repoRoot, sleep, stop, windowsOf } from '..
 export const artifactsDir = process.env.CHRONODECK_TEST_ARTIFACTS ?? join(repoRoot, 'tests', 'artifacts');
 /** Every window of the table, in table order. */
 export const windowLabels = ['strip', 'hotspot', 'panel', 'finish', 'send', 'add', 'settings', 'update', 'alert', 'main'];
+/** Windows that load their page only when first needed (their first show or opening event). */
+export const pagesOnDemand = ['finish', 'send', 'add', 'settings'];
+/** Windows whose page loads at start. */
+export const pagesAtStart = windowLabels.filter((l) => !pagesOnDemand.includes(l));
 
 // Session start takes about half a second.
 const defaultSessionLimitMs = 20000;
@@ -142,33 +146,42 @@ class Program {
     this.current = null;
   }
 
-  /** Waits until every window's page is loaded from the app origin and maps its handle by the page's label. */
+  /** Waits until every window whose page loads at start has loaded it from the app origin; maps handles by label. */
   async mapWindows() {
-    await waitFor(
-      async () => {
-        const handles = await this.driver.getAllWindowHandles();
-        if (handles.length < windowLabels.length) return false;
-        this.handles.clear();
-        for (const handle of handles) {
-          await this.driver.switchTo().window(handle);
-          const label = await this.driver.executeScript(
-            "return document.readyState === 'complete' && location.origin === 'app://localhost'" +
-              " ? new URLSearchParams(location.search).get('win') : null",
-          );
-          if (!label) return false;
-          this.handles.set(label, handle);
-        }
-        return windowLabels.every((l) => this.handles.has(l));
-      },
-      { timeoutMs: 20000, message: 'every window loaded from app://localhost' },
-    );
-    this.current = null;
+    this.handles.clear();
+    await waitFor(() => this.mapLoadedWindows(pagesAtStart), {
+      timeoutMs: 20000,
+      message: 'every window loaded from app://localhost',
+    });
   }
 
-  /** Makes the window with this label the one scripts run in. */
+  /**
+   * Maps the handles of the windows whose page has loaded; true once `wanted`
+   * are all mapped. A window's page may load later (pagesOnDemand).
+   */
+  async mapLoadedWindows(wanted) {
+    const handles = await this.driver.getAllWindowHandles();
+    if (handles.length < windowLabels.length) return false;
+    const mapped = new Set(this.handles.values());
+    for (const handle of handles.filter((h) => !mapped.has(h))) {
+      await this.driver.switchTo().window(handle);
+      const label = await this.driver.executeScript(
+        "return document.readyState === 'complete' && location.origin === 'app://localhost'" +
+          " ? new URLSearchParams(location.search).get('win') : null",
+      );
+      if (label) this.handles.set(label, handle);
+    }
+    this.current = null;
+    return wanted.every((l) => this.handles.has(l));
+  }
+
+  /** Makes the window with this label the one scripts run in (waiting for its page when it loads on demand). */
   async switchTo(label) {
+    if (!this.handles.has(label)) {
+      if (!windowLabels.includes(label)) throw new Error(`no window ${label}`);
+      await waitFor(() => this.mapLoadedWindows([label]), { message: `the page of window ${label}` });
+    }
     const handle = this.handles.get(label);
-    if (!handle) throw new Error(`no window ${label}`);
     if (this.current !== label) {
       await this.driver.switchTo().window(handle);
       this.current = label;

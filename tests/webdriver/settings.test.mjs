@@ -6,11 +6,13 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
-import { startProgram, waitFor, windowLabels } from './harness.mjs';
+import { pagesAtStart, startProgram, waitFor } from './harness.mjs';
 
 let app;
-// What the first animation frame after the window became visible shows.
-const firstFrameWatch = `window.__firstFrame = null;
+// What the first animation frame after the window became visible shows; it
+// runs before the page's own scripts (the page loads at the first show).
+const firstFrameWatch = `if (new URLSearchParams(location.search).get('win') === 'settings') {
+  window.__firstFrame = null;
   document.addEventListener('visibilitychange', () => {
     if (document.visibilityState !== 'visible' || window.__firstFrame) return;
     requestAnimationFrame(() => {
@@ -19,13 +21,15 @@ const firstFrameWatch = `window.__firstFrame = null;
         displays: [...document.querySelectorAll('[data-display-row]')].map((r) => r.dataset.displayRow),
       };
     });
-  });`;
+  });
+}`;
 
 let firstFrame;
+let loadedBeforeShow;
 before(async () => {
-  app = await startProgram();
-  await app.run('settings', firstFrameWatch);
-  await app.invoke('settings', 'show_settings');
+  app = await startProgram({ env: { CHRONODECK_AUTOMATION_PRELOAD: firstFrameWatch } });
+  loadedBeforeShow = await app.mapLoadedWindows(['settings']);
+  await app.invoke('main', 'show_settings');
   await app.waitInPage('settings', "return document.visibilityState === 'visible'");
   firstFrame = await app.waitInPage('settings', 'return window.__firstFrame', { message: 'the first frame of the settings' });
 });
@@ -41,7 +45,8 @@ async function typeInto(setting, text) {
   await input.sendKeys(Key.END, ...Array(8).fill(Key.BACK_SPACE), text, Key.TAB);
 }
 
-test('the first opening renders the view before the first frame, with the displays already listed', async () => {
+test('the first opening loads the page and renders the view before the first frame, with the displays already listed', async () => {
+  assert.equal(loadedBeforeShow, false, 'no page before the first opening');
   const displays = await app.run('settings', 'return [...document.querySelectorAll("[data-display-row]")].map((r) => r.dataset.displayRow)');
   assert.ok(displays.length > 1, 'the display list: the automatic choice and the display');
   assert.deepEqual(firstFrame, { sections: 5, displays });
@@ -93,6 +98,8 @@ const colours = `return {
 };`;
 
 test('the theme switch recolours every window', async () => {
+  // The dialogs' pages are not loaded yet: they read the theme when they load.
+  const windowLabels = [...pagesAtStart, 'settings'];
   const before = {};
   for (const label of windowLabels) before[label] = await app.run(label, colours);
   await app.switchTo('settings');

@@ -23,7 +23,7 @@ test("a refresh lock held in one window holds in every other window", async () =
     lockName,
   );
   await app.waitInPage('panel', 'return typeof window.__releaseLock === "function"');
-  for (const label of ['strip', 'main', 'settings']) assert.equal(await takeable(label), false, label);
+  for (const label of ['strip', 'main', 'update']) assert.equal(await takeable(label), false, label);
   await app.run('panel', 'window.__releaseLock();');
   assert.equal(await waitFor(() => takeable('main'), { message: 'the lock released' }), true);
 });

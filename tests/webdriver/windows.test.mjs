@@ -4,7 +4,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { startProgram, waitFor, windowLabels } from './harness.mjs';
+import { pagesOnDemand, startProgram, waitFor, windowLabels } from './harness.mjs';
 import { x } from '../integration/program.mjs';
 import { projectVersion } from '../../tools/project_version.mjs';
 
@@ -33,9 +33,14 @@ const themes = [
 ];
 
 test('every window is served from app://localhost and its style sheet applies, in the dark and the light theme', async () => {
+  // The dialogs and the settings load their page at their first show.
+  for (const label of pagesOnDemand) {
+    await app.invoke('main', `show_${label}`);
+    await app.invoke('main', `hide_${label}`);
+  }
   for (const { theme, accent } of themes) {
     // Saving a setting in one window reaches every window as an event.
-    await app.invoke('settings', 'plugin:event|emit', { event: 'vx:settings', payload: { theme } });
+    await app.invoke('main', 'plugin:event|emit', { event: 'vx:settings', payload: { theme } });
     for (const label of windowLabels) {
       const style = await waitFor(
         async () => {
@@ -52,7 +57,7 @@ test('every window is served from app://localhost and its style sheet applies, i
     }
   }
   // The later flows see the default theme again.
-  await app.invoke('settings', 'plugin:event|emit', { event: 'vx:settings', payload: { theme: 'dark' } });
+  await app.invoke('main', 'plugin:event|emit', { event: 'vx:settings', payload: { theme: 'dark' } });
 });
 
 // Every file of the page, found from the page itself, with the type it must carry.

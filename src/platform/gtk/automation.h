@@ -19,9 +19,15 @@ inline constexpr const char* kAutomationBrowserName = "chronodeck";
 // given here instead of its compiled one.
 inline constexpr const char* kAutomationServerVariable = "CHRONODECK_BRIX_URL";
 
+// A script the test flow has every page run at document start, before the
+// page's own (to watch a window whose page loads only when it is first
+// shown). It gives a session nothing it could not do by running scripts.
+inline constexpr const char* kAutomationPreloadVariable = "CHRONODECK_AUTOMATION_PRELOAD";
+
 struct AutomationSettings {
   // The server address the pages use in place of the compiled one; empty keeps it.
   std::string server_url;
+  std::string preload_script;  // empty: none
 };
 
 // Settings for an automated run, or nullopt for a normal one. `inspector_server`

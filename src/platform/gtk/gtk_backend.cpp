@@ -50,6 +50,9 @@ std::variant<std::unique_ptr<DesktopHost>, std::string> GtkBackend::make_host(Ho
   auto automation = decide_automation(setup.args, std::getenv("WEBKIT_INSPECTOR_SERVER"),
                                       std::getenv(kAutomationServerVariable), config::kReleaseBuild);
   if (automation.error) return *automation.error;
+  if (const char* preload = std::getenv(kAutomationPreloadVariable); preload && automation.settings) {
+    automation.settings->preload_script = preload;
+  }
   auto host =
       std::make_unique<GtkHost>(setup.context, std::move(setup.page_files), setup.data_dir, automation.settings);
   // Running on with the page's storage in memory would lose the user's

@@ -124,6 +124,12 @@ void GtkHost::create_windows() {
     windows_.push_back(std::make_unique<GtkAppWindow>(cfg, web_context_, first, url, callbacks, automation_));
     if (!first) first = windows_.back()->web_view();
   }
+  hub_.set_wake([this](const std::string& label) {
+    if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->request_page();
+  });
+  for (const auto& cfg : context_.windows) {
+    for (const auto& event : cfg.page_opened_by) hub_.wake_on(cfg.label, event);
+  }
   for (auto& w : windows_) w->show_initially();
   for (auto& w : windows_) w->load_page();
 }

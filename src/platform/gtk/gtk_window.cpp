@@ -129,6 +129,12 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
     webkit_user_content_manager_add_script(content_manager_, script);
     webkit_user_script_unref(script);
   }
+  if (automation && !automation->preload_script.empty()) {
+    script = webkit_user_script_new(automation->preload_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager_, script);
+    webkit_user_script_unref(script);
+  }
   g_signal_connect(content_manager_, "script-message-with-reply-received::chronodeck", G_CALLBACK(on_script_message),
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_manager_, "chronodeck", nullptr);
@@ -164,7 +170,15 @@ void GtkAppWindow::draw_shadow_where_possible() {
   gtk_style_context_add_class(gtk_widget_get_style_context(window_), "chronodeck-shadow");
 }
 
-void GtkAppWindow::load_page() { webkit_web_view_load_uri(view_, page_url_.c_str()); }
+void GtkAppWindow::load_page() {
+  if (!cfg_.page_on_demand) request_page();
+}
+
+void GtkAppWindow::request_page() {
+  if (page_requested_) return;
+  page_requested_ = true;
+  webkit_web_view_load_uri(view_, page_url_.c_str());
+}
 
 GtkAppWindow::~GtkAppWindow() {
   readying_.reset();
@@ -276,12 +290,22 @@ void GtkAppWindow::on_view_close(WebKitWebView*, gpointer data) {
 
 void GtkAppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkAppWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED && self->callbacks_.on_page_load) self->callbacks_.on_page_load(*self);
+  if (event == WEBKIT_LOAD_STARTED) {
+    self->page_loaded_ = false;
+    if (self->callbacks_.on_page_load) self->callbacks_.on_page_load(*self);
+  }
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  self->page_loaded_ = true;
+  if (self->show_when_loaded_) {
+    self->show_when_loaded_ = false;
+    self->ready_and_reveal();
+  }
 }
 
 void GtkAppWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                              gpointer data) {
   auto* self = static_cast<GtkAppWindow*>(data);
+  if (!self->page_requested_) return;  // nothing was lost: the page loads when first needed
   const char* how = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended";
   // The pages share one web process: each window loads its page again, so a
   // crash costs a moment, not the program. A page that keeps crashing at once
@@ -394,7 +418,17 @@ void GtkAppWindow::show() {
     reveal();
     return;
   }
-  if (readying_) return;
+  if (readying_ || show_when_loaded_) return;
+  if (!page_loaded_) {
+    // A page loaded on demand is loaded by its first show; the window waits for it.
+    show_when_loaded_ = true;
+    request_page();
+    return;
+  }
+  ready_and_reveal();
+}
+
+void GtkAppWindow::ready_and_reveal() {
   // A hidden page follows the shared state only loosely; it is brought up to
   // date before the mapping, so its first painted frame is already current.
   readying_ = std::make_unique<PageReadyCall>(view_, kPageReadyLimitMs, [this] { page_ready(); });
@@ -421,13 +455,14 @@ void GtkAppWindow::reveal() {
 
 void GtkAppWindow::hide() {
   readying_.reset();
+  show_when_loaded_ = false;
   focus_when_shown_ = false;
   gtk_widget_hide(window_);
 }
 
 void GtkAppWindow::focus() {
   if (passive_) return;
-  if (readying_) {
+  if (readying_ || show_when_loaded_) {
     focus_when_shown_ = true;
     return;
   }
@@ -486,7 +521,9 @@ void GtkAppWindow::start_dragging() {
   gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
 }
 
-bool GtkAppWindow::is_visible() const { return gtk_widget_get_visible(window_) || readying_ != nullptr; }
+bool GtkAppWindow::is_visible() const {
+  return gtk_widget_get_visible(window_) || readying_ != nullptr || show_when_loaded_;
+}
 bool GtkAppWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
 
 bool GtkAppWindow::is_minimized() const {

@@ -48,8 +48,11 @@ class GtkAppWindow final : public Window {
   void deliver_event(const std::string& event, const std::string& payload_json);
   // Several events, in order, in one script call.
   void deliver_events(const std::vector<std::pair<std::string, std::string>>& events);
-  // Starts loading the page (this may start the web process).
+  // Starts loading the page (this may start the web process); a page loaded
+  // on demand waits for request_page or the window's first show.
   void load_page();
+  // Loads the page now if it was not asked for yet.
+  void request_page();
   // Shows the window at creation when the table says so.
   void show_initially();
 
@@ -103,6 +106,8 @@ class GtkAppWindow final : public Window {
   // Maps the window (or, when it is already mapped, puts it where it was asked to be).
   void reveal();
   void page_ready();
+  // Asks the page to bring what it shows up to date, then maps the window.
+  void ready_and_reveal();
   // The window table's shadow, drawn where the desktop can show one.
   void draw_shadow_where_possible();
 
@@ -122,6 +127,10 @@ class GtkAppWindow final : public Window {
   // The page is readying itself for a show; the focus asked for meanwhile follows the mapping.
   std::unique_ptr<PageReadyCall> readying_;
   bool focus_when_shown_ = false;
+  bool page_requested_ = false;
+  bool page_loaded_ = false;  // the page finished loading (it runs its scripts before that)
+  // Shown before its page had loaded: the show goes on once it has.
+  bool show_when_loaded_ = false;
   bool passive_ = false;  // a passive frame: never focus, never the mouse
   int frame_px_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
