@@ -15,6 +15,7 @@ import { logWarn } from './log';
 import { createOwner, type Owner } from './owner';
 import { pageStorage } from './page_storage';
 import { createPresenceReporter } from './presence';
+import { ownerBeat } from './owner_beat';
 import { createRecomputeBeat, type RecomputeBeat } from './recompute_beat';
 import {
   editsFlushedEvent,
@@ -117,7 +118,10 @@ export async function startOwnerSession(): Promise<void> {
   });
 
   recomputeBeat ??= createRecomputeBeat({
-    recompute: () => started.recompute(),
+    recompute: () => {
+      started.recompute();
+      ownerBeat();
+    },
     intervalMs: recomputeIntervalMs,
     graceMs: presenceRoundGraceMs,
   });

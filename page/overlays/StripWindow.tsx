@@ -3,6 +3,7 @@
 // owns the timer state; this is only its view.
 import { useEffect, useRef } from 'preact/hooks';
 import { formatDuration } from '../core/duration';
+import { onOwnerBeat } from '../core/owner_beat';
 import { activeUnlogged, isStopped, totalUnlogged } from '../core/selectors';
 import { shownFieldTexts, useSettings } from '../core/settings';
 import { subscribeViewState, useViewState, viewStore } from '../core/store';
@@ -29,7 +30,14 @@ export function StripWindow() {
   // The strip's window holds the timer state: it tells the alert window when the alert is due.
   useEffect(() => {
     if (!insideFramework || viewStore.role() !== 'owner') return;
-    return startAlertNeedSignal({ get: viewStore.get, subscribe: subscribeViewState, emit, listen, now: Date.now });
+    return startAlertNeedSignal({
+      get: viewStore.get,
+      subscribe: subscribeViewState,
+      emit,
+      listen,
+      beat: onOwnerBeat,
+      now: Date.now,
+    });
   }, []);
 
   const total = totalUnlogged(state);

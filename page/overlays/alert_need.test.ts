@@ -28,6 +28,7 @@ describe('the owner telling the alert window', () => {
   let current: ViewState;
   let notify: () => void;
   let request: () => void;
+  let beat: () => void;
   let sent: unknown[];
   let now: number;
 
@@ -51,6 +52,10 @@ describe('the owner telling the alert window', () => {
         request = handler;
         return () => (request = () => undefined);
       },
+      beat: (cb) => {
+        beat = cb;
+        return () => (beat = () => undefined);
+      },
       now: () => now,
     });
 
@@ -73,16 +78,20 @@ describe('the owner telling the alert window', () => {
     expect(sent).toHaveLength(4);
   });
 
-  it('sees a snooze run out within a second, without a change of state', async () => {
+  it('sees a snooze run out at the next beat, without a change of state', async () => {
     current = state({ paused: true, snoozeUntil: now + 1_500 });
     const stop = start();
     expect(sent).toEqual(['vx:alert-needed false']);
     now += 1_000;
-    await vi.advanceTimersByTimeAsync(1_000);
+    beat();
     expect(sent).toHaveLength(1);
     now += 1_000;
-    await vi.advanceTimersByTimeAsync(1_000);
+    beat();
     expect(sent).toEqual(['vx:alert-needed false', 'vx:alert-needed true']);
+    // Stopped: later beats send nothing.
     stop();
+    current = state({});
+    beat();
+    expect(sent).toHaveLength(2);
   });
 });

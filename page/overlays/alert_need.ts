@@ -7,8 +7,6 @@ import type { ViewState } from '../core/view_state';
 
 export const alertNeedEvent = 'vx:alert-needed';
 export const alertNeedRequestEvent = 'vx:alert-needed-request';
-/** How often the owner looks again without a state change (a snooze running out). */
-export const alertNeedCheckMs = 1_000;
 
 /**
  * The alert is due (signed in, the timer stopped, no snooze running). While
@@ -24,6 +22,8 @@ export interface AlertNeedDeps {
   subscribe: (callback: () => void) => () => void;
   emit: (event: string, payload: unknown) => Promise<void>;
   listen: (event: string, handler: () => void) => Promise<() => void>;
+  /** The owner's once-a-second beat: the need is looked at again without a state change (a snooze running out). */
+  beat: (callback: () => void) => () => void;
   now: () => number;
 }
 
@@ -46,12 +46,12 @@ export function startAlertNeedSignal(deps: AlertNeedDeps): () => void {
     () => undefined,
   );
   const unsubscribe = deps.subscribe(() => send(false));
-  const timer = setInterval(() => send(false), alertNeedCheckMs);
+  const offBeat = deps.beat(() => send(false));
   send(true);
   return () => {
     stopped = true;
     unsubscribe();
-    clearInterval(timer);
+    offBeat();
     unlisten?.();
   };
 }
