@@ -38,6 +38,12 @@ void apply_lean_web_engine_settings() {
   // The baseline compiler stays.
   setenv("JSC_useDFGJIT", "0", 0);
   setenv("JSC_useFTLJIT", "0", 0);
+  // The baseline compiler takes a function up after 5,000 runs, not 500. Much
+  // of the pages' code runs at start-up a few hundred times and then rarely
+  // again; compiled, it held some 2.5 MB of the web process for good. What
+  // runs every second reaches the mark within the first minute.
+  setenv("JSC_thresholdForJITAfterWarmUp", "5000", 0);
+  setenv("JSC_thresholdForJITSoon", "5000", 0);
   // The collector marks with one thread. By default it wakes a helper per core
   // for every collection; for heaps of a few dozen megabytes that costs more
   // in waking and handing over than the marking itself: the web process spent
