@@ -49,6 +49,14 @@ void install_shadow_style(GdkScreen* screen) {
   g_object_unref(css);
 }
 
+// Every page of the window runs `source` before its own scripts.
+void add_document_start_script(WebKitUserContentManager* content, const char* source) {
+  WebKitUserScript* script = webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace
 
 std::optional<Display> display_of_monitor(GdkMonitor* monitor) {
@@ -118,22 +126,12 @@ GtkAppWindow::GtkAppWindow(const config::WindowConfig& cfg, WebKitWebContext* co
   }
 
   content_manager_ = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager_, script);
-  webkit_user_script_unref(script);
+  add_document_start_script(content_manager_, kBridgeScript);
   if (automation && !automation->server_url.empty()) {
-    const std::string server = server_override_script(automation->server_url);
-    script = webkit_user_script_new(server.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_manager_, script);
-    webkit_user_script_unref(script);
+    add_document_start_script(content_manager_, server_override_script(automation->server_url).c_str());
   }
   if (automation && !automation->preload_script.empty()) {
-    script = webkit_user_script_new(automation->preload_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_manager_, script);
-    webkit_user_script_unref(script);
+    add_document_start_script(content_manager_, automation->preload_script.c_str());
   }
   g_signal_connect(content_manager_, "script-message-with-reply-received::chronodeck", G_CALLBACK(on_script_message),
                    this);
