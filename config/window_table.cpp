@@ -26,17 +26,18 @@ constexpr Row kRows[] = {
     {"main", "Chronodeck", 900, 640, false, 560, 420, true, true, true, false, false, false, true},
 };
 
-// The dialogs and the settings: most days they are never opened, and each
-// loaded page holds about a megabyte and a half of the web process.
+// Windows whose page loads at its first show or opening event: the dialogs
+// and the settings, most days never opened; the alert, woken by the owner's
+// first word that the alert is due; the main window, woken also by the tray's
+// reset of positions, which shows it. Each page loaded holds one to four
+// megabytes of the web process.
 struct OnDemand {
   const char* label;
   std::vector<std::string> opened_by;
 };
 const OnDemand kPagesOnDemand[] = {
-    {"finish", {"open-finish"}},
-    {"send", {"open-send"}},
-    {"add", {"open-add"}},
-    {"settings", {}},
+    {"finish", {"open-finish"}},    {"send", {"open-send"}},          {"add", {"open-add"}}, {"settings", {}},
+    {"alert", {"vx:alert-needed"}}, {"main", {"vx:reset-positions"}},
 };
 
 }  // namespace

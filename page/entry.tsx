@@ -7,7 +7,7 @@ import { logError } from './core/log';
 import { bringViewStateCurrent, startSession } from './core/session';
 import { startSettings } from './core/settings';
 import { decideWindowRole, windowLabel } from './core/window_role';
-import { mountAtFirstShow, startBeforeShow } from './kit/before_show';
+import { mountAtFirstShow, showAfterRender, startBeforeShow } from './kit/before_show';
 import { replaceChangedTexts } from './kit/fresh_text';
 import { insideFramework } from './platform';
 import { loadViewForLabel, viewsRenderedAtFirstShow } from './router';
@@ -39,6 +39,8 @@ if (root) {
   if (insideFramework && windowLabel !== null && viewsRenderedAtFirstShow.has(windowLabel)) {
     mountAtFirstShow(() => renderView(root));
   } else {
-    renderView(root).catch((err: unknown) => logError(err));
+    const rendering = renderView(root);
+    showAfterRender(rendering);
+    rendering.catch((err: unknown) => logError(err));
   }
 }

@@ -25,8 +25,10 @@ export const windowViews: ReadonlyArray<readonly [string, ViewLoader]> = [
  * nothing while hidden, so a window the user never opens holds no view (a few
  * megabytes of the web process). Every other hidden view has work while
  * hidden: a dialog listens for its opening event, the alert for the owner's
- * signal, the panel, the main window and the update prompt check for updates
- * from their start, and the main window answers the tray's reset of positions.
+ * signal, the panel and the update prompt check for updates from their start,
+ * and the main window answers the tray's reset of positions. (The native side
+ * loads some of these pages only at their window's first show or opening
+ * event; their view then renders at once, and that show waits for it.)
  */
 export const viewsRenderedAtFirstShow: ReadonlySet<string> = new Set(['settings']);
 

@@ -66,6 +66,35 @@ describe('before a window is shown', () => {
     expect(warn).toHaveBeenCalledTimes(1);
   });
 
+  it('waits for a render still running from the page load, runs the steps it adds, and later shows wait no more', async () => {
+    const { ready, order } = setup();
+    let finish = (): void => undefined;
+    ready.renderingNow(
+      new Promise<void>((resolve) => {
+        finish = () => {
+          order.push('rendered');
+          ready.add(() => void order.push('place'));
+          resolve();
+        };
+      }),
+    );
+    const show = ready.run();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(order).toEqual(['refresh']);
+    finish();
+    await show;
+    await ready.run();
+    expect(order).toEqual(['refresh', 'rendered', 'flush', 'place', 'flush', 'refresh', 'flush', 'place', 'flush']);
+  });
+
+  it('shows even when the render from the page load failed', async () => {
+    const { ready, order, warn } = setup();
+    ready.renderingNow(Promise.reject(new Error('chunk not loaded')));
+    await expect(ready.run()).resolves.toBeUndefined();
+    expect(order).toEqual(['refresh', 'flush', 'flush']);
+    expect(warn).not.toHaveBeenCalled();
+  });
+
   it('runs no step of a view that has gone', async () => {
     const { ready, order } = setup();
     const remove = ready.add(() => void order.push('gone view'));

@@ -26,6 +26,12 @@ export interface ShowReady {
    * first show too. Tried again at the following show when it fails.
    */
   mountAtShow(mount: () => Promise<void>): void;
+  /**
+   * The view's render, started as the page loaded: a show that comes while it
+   * still runs (a page loaded by its window's first show) waits for it, so
+   * the steps the view adds run for that show too.
+   */
+  renderingNow(rendering: Promise<unknown>): void;
   /** Everything before a show; never rejects. */
   run(): Promise<void>;
 }
@@ -33,6 +39,7 @@ export interface ShowReady {
 export function createShowReady(deps: ShowReadyDeps): ShowReady {
   const steps = new Set<ShowStep>();
   let pendingMount: (() => Promise<void>) | null = null;
+  let rendering: Promise<unknown> | null = null;
   const flush = (): void => {
     try {
       deps.flushRenders();
@@ -47,6 +54,14 @@ export function createShowReady(deps: ShowReadyDeps): ShowReady {
     },
     mountAtShow(mount) {
       pendingMount = mount;
+    },
+    renderingNow(render) {
+      rendering = render;
+      // Once done, later shows need not wait.
+      const settled = () => {
+        if (rendering === render) rendering = null;
+      };
+      render.then(settled, settled);
     },
     async run() {
       try {
@@ -64,6 +79,8 @@ export function createShowReady(deps: ShowReadyDeps): ShowReady {
           deps.warn('Pohled okna se nepodařilo vykreslit:', err);
         }
       }
+      // Its failure is the page's to report, where it started the render.
+      if (rendering) await rendering.catch(() => undefined);
       flush();
       // Each step measures what was just rendered; one that fails leaves the others.
       await Promise.all(

@@ -48,6 +48,31 @@ export function mountAtFirstShow(mount: () => Promise<void>): void {
 }
 
 /**
+ * The next show waits for this page's view to be rendered: a page loaded by
+ * its window's first show is mapped with its view in it.
+ */
+export function showAfterRender(rendering: Promise<unknown>): void {
+  showReady.renderingNow(rendering);
+}
+
+/**
+ * Runs `step` before the first show of this window while the calling view is
+ * mounted: what a view loads at its start (the signed-in user, its stored
+ * size), awaited for a window whose page was loaded by that show.
+ */
+export function useBeforeFirstShow(step: ShowStep): void {
+  const latest = useRef(step);
+  latest.current = step;
+  useLayoutEffect(() => {
+    const remove = showReady.add(() => {
+      remove();
+      return latest.current();
+    });
+    return remove;
+  }, []);
+}
+
+/**
  * Runs `step` before each show of this window while the calling view is
  * mounted. The step is added as the view is rendered (not after the next
  * paint, which a hidden window does not have), so a view mounted by a show

@@ -59,9 +59,11 @@ describe('the owner telling the alert window', () => {
       now: () => now,
     });
 
-  it('sends the need at start, then only its changes, and the current one when asked', async () => {
+  it('sends nothing while the alert is not needed from the start (the alert page may not be loaded), then its changes, and the current need when asked', async () => {
     const stop = start();
     await vi.advanceTimersByTimeAsync(0);
+    expect(sent).toEqual([]);
+    request();
     current = state({ requests: [{ ...active, held: 6 }] });
     notify();
     current = state({ paused: true });
@@ -81,17 +83,23 @@ describe('the owner telling the alert window', () => {
   it('sees a snooze run out at the next beat, without a change of state', async () => {
     current = state({ paused: true, snoozeUntil: now + 1_500 });
     const stop = start();
-    expect(sent).toEqual(['vx:alert-needed false']);
+    expect(sent).toEqual([]);
     now += 1_000;
     beat();
-    expect(sent).toHaveLength(1);
+    expect(sent).toEqual([]);
     now += 1_000;
     beat();
-    expect(sent).toEqual(['vx:alert-needed false', 'vx:alert-needed true']);
+    expect(sent).toEqual(['vx:alert-needed true']);
     // Stopped: later beats send nothing.
     stop();
     current = state({});
     beat();
-    expect(sent).toHaveLength(2);
+    expect(sent).toHaveLength(1);
+  });
+
+  it('sends the need at start when the alert is due then', () => {
+    current = state({ paused: true });
+    start();
+    expect(sent).toEqual(['vx:alert-needed true']);
   });
 });

@@ -27,9 +27,14 @@ export interface AlertNeedDeps {
   now: () => number;
 }
 
-/** Owner: sends the alert's need at start, on every change and when asked. Returns the stop function. */
+/**
+ * Owner: sends the alert's need on every change and when asked. The alert
+ * starts out not needed, and its page is loaded only when the need is first
+ * sent, so a need that stays false from the start is never sent. Returns the
+ * stop function.
+ */
 export function startAlertNeedSignal(deps: AlertNeedDeps): () => void {
-  let sent: boolean | null = null;
+  let sent: boolean | null = false;
   const send = (force: boolean) => {
     const needed = frameNeeded(deps.get(), deps.now());
     if (!force && needed === sent) return;
@@ -47,7 +52,7 @@ export function startAlertNeedSignal(deps: AlertNeedDeps): () => void {
   );
   const unsubscribe = deps.subscribe(() => send(false));
   const offBeat = deps.beat(() => send(false));
-  send(true);
+  send(false);
   return () => {
     stopped = true;
     unsubscribe();

@@ -44,7 +44,7 @@ TEST_F(HostTest, TenWindowsOnlyStripAndHotspotVisible) {
 }
 
 TEST_F(HostTest, PagesAreServedFromTheAppOriginAsSecureContexts) {
-  auto text = run_in_page(view("main"),
+  auto text = run_in_page(view("panel"),
                           "return { origin: location.origin, search: location.search, secure: isSecureContext,"
                           " uuid: typeof crypto.randomUUID, subtle: typeof crypto.subtle,"
                           " root: !!document.getElementById('root') };",
@@ -52,7 +52,7 @@ TEST_F(HostTest, PagesAreServedFromTheAppOriginAsSecureContexts) {
   ASSERT_TRUE(text);
   auto j = Json::parse(*text);
   EXPECT_EQ(j["origin"], "app://localhost");
-  EXPECT_EQ(j["search"], "?win=main");
+  EXPECT_EQ(j["search"], "?win=panel");
   EXPECT_EQ(j["secure"], true);
   EXPECT_EQ(j["uuid"], "function");
   EXPECT_EQ(j["subtle"], "object");
@@ -136,13 +136,13 @@ TEST_F(HostTest, EventsReachOnlyListeningWindows) {
 }
 
 TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
-  auto* alert = view("alert");
+  auto* hotspot = view("hotspot");
   // A server that would answer the page, were it allowed to ask.
   test_support::ScriptedServer server([](test_support::ServerConnection& c) {
     c.read_request();
     c.send("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: *\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
   });
-  auto fetched = run_in_page(alert,
+  auto fetched = run_in_page(hotspot,
                              "try { await fetch(a.url); return 'reached'; }"
                              " catch (e) { return 'blocked'; }",
                              Json{{"url", server.url("/x")}});
@@ -158,10 +158,10 @@ TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {
     text << file.rdbuf();
     return text.str().find("refused a navigation away from the application's page") != std::string::npos;
   };
-  run_in_page(alert, "location.href = 'https://example.com/'; return 1;", nullptr);
+  run_in_page(hotspot, "location.href = 'https://example.com/'; return 1;", nullptr);
   EXPECT_TRUE(spin_until(logged, 5s));
   log::close_log_file();
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(alert)), "app://localhost/index.html?win=alert");
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(hotspot)), "app://localhost/index.html?win=hotspot");
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ std::optional<Json> last_state(WebKitWebView* view) {
   return j;
 }
 
-// The dialogs and the settings load their page only when first needed.
-const char* const kMirrors[] = {"hotspot", "panel", "update", "alert", "main"};
+// Mirrors whose page loads at start (the main window's loads at its first show).
+const char* const kMirrors[] = {"hotspot", "panel", "update"};
 // Shown windows whose view reads the state follow it; the others do not get it.
 const char* const kFollowing[] = {"panel", "main"};
 
@@ -57,11 +57,19 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
   const auto log_folder = program->data_dir() / "logs";
   ASSERT_FALSE(log::open_log_file(log_folder));
 
-  auto stored = invoke_from_page(program->view("main"), "secret_set",
+  auto stored = invoke_from_page(program->view("panel"), "secret_set",
                                  Json{{"key", "brix_refresh_token"}, {"value", kDemoRefreshToken}});
   ASSERT_EQ(stored["ok"], true) << stored.dump();
   for (const char* label : kMirrors) ASSERT_TRUE(run_in_page(program->view(label), kCaptureState, nullptr));
   for (const char* label : kFollowing) program->host().window(label)->show();
+  // Its page loads at this first show; the window is mapped once the page is ready.
+  ASSERT_TRUE(spin_until(
+      [&] {
+        return run_in_page(program->view("main"), "return document.visibilityState;", nullptr) ==
+               std::optional<std::string>("\"visible\"");
+      },
+      10s));
+  ASSERT_TRUE(run_in_page(program->view("main"), kCaptureState, nullptr));
 
   // Ask the owner to connect now that a refresh token is stored.
   ASSERT_EQ(invoke_from_page(program->view("main"), "plugin:event|emit", Json{{"event", "vx:brix-connect"}})["ok"],
@@ -113,7 +121,7 @@ TEST(SessionEndToEnd, MirrorActionReachesTheServerAndEveryWindowFollowingTheStat
     EXPECT_EQ((*state)["connection"], "online") << label;
   }
   // Hidden windows and views that do not read the state (the hotspot) are not woken every second.
-  for (const char* label : {"hotspot", "update", "alert"}) {
+  for (const char* label : {"hotspot", "update"}) {
     EXPECT_FALSE(last_state(program->view(label))) << label;
   }
 
@@ -151,9 +159,9 @@ TEST(SessionEndToEnd, PageStorageSurvivesARestart) {
     auto first = LiveProgram::start("storage");
     ASSERT_TRUE(first);
     first->keep_data();
-    ASSERT_TRUE(run_in_page(first->view("main"), kWrite, Json{{"n", 7}}));
+    ASSERT_TRUE(run_in_page(first->view("panel"), kWrite, Json{{"n", 7}}));
     // Another window of the same run shares the storage.
-    EXPECT_EQ(run_in_page(first->view("alert"), kRead, nullptr), std::optional<std::string>("\"kept 7\""));
+    EXPECT_EQ(run_in_page(first->view("update"), kRead, nullptr), std::optional<std::string>("\"kept 7\""));
   }
   auto second = LiveProgram::start("storage-reopened", "storage");
   ASSERT_TRUE(second);

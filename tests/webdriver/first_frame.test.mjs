@@ -79,7 +79,7 @@ const windows = {
   },
   main: {
     show: () => app.invoke('panel', 'show_main'),
-    hide: () => app.invoke('main', 'plugin:window|hide', { label: 'main' }),
+    hide: () => app.invoke('panel', 'plugin:window|hide', { label: 'main' }),
   },
   send: {
     show: () => app.invoke('panel', 'plugin:event|emit', { event: 'open-send' }),

@@ -16,7 +16,7 @@ export const artifactsDir = process.env.CHRONODECK_TEST_ARTIFACTS ?? join(repoRo
 /** Every window of the table, in table order. */
 export const windowLabels = ['strip', 'hotspot', 'panel', 'finish', 'send', 'add', 'settings', 'update', 'alert', 'main'];
 /** Windows that load their page only when first needed (their first show or opening event). */
-export const pagesOnDemand = ['finish', 'send', 'add', 'settings'];
+export const pagesOnDemand = ['finish', 'send', 'add', 'settings', 'alert', 'main'];
 /** Windows whose page loads at start. */
 export const pagesAtStart = windowLabels.filter((l) => !pagesOnDemand.includes(l));
 

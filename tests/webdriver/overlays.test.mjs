@@ -60,10 +60,10 @@ test('the strip shows the unlogged time with its tooltip, framed by pause marks 
   });
   assert.deepEqual(strip, { shown: '1:08:15', tooltip: 'Celkem nezalogováno · jen aktivní 1:35', marks: 2, rows: ['901'] });
 
-  await app.invoke('main', 'plugin:event|emit', { event: 'vx:settings', payload: { stripTimeScope: 'active' } });
+  await app.invoke('panel', 'plugin:event|emit', { event: 'vx:settings', payload: { stripTimeScope: 'active' } });
   const active = await app.waitInPage('strip', `const s = (${`() => {${stripProbe}}`})(); return s.shown === '1:35' && s;`);
   assert.equal(active.tooltip, 'Jen aktivní požadavky · celkem nezalogováno 1:08:15');
-  await app.invoke('main', 'plugin:event|emit', { event: 'vx:settings', payload: { stripTimeScope: 'total' } });
+  await app.invoke('panel', 'plugin:event|emit', { event: 'vx:settings', payload: { stripTimeScope: 'total' } });
 
   // The window follows its content: centred at the top edge of the 1920-pixel display.
   const placed = await waitFor(() => {

@@ -29,13 +29,13 @@ let loadedBeforeShow;
 before(async () => {
   app = await startProgram({ env: { CHRONODECK_AUTOMATION_PRELOAD: firstFrameWatch } });
   loadedBeforeShow = await app.mapLoadedWindows(['settings']);
-  await app.invoke('main', 'show_settings');
+  await app.invoke('panel', 'show_settings');
   await app.waitInPage('settings', "return document.visibilityState === 'visible'");
   firstFrame = await app.waitInPage('settings', 'return window.__firstFrame', { message: 'the first frame of the settings' });
 });
 after(() => app?.stop());
 
-const stored = (key) => app.run('main', `return JSON.parse(localStorage.getItem('vx:settings') ?? '{}')[arguments[0]]`, key);
+const stored = (key) => app.run('panel', `return JSON.parse(localStorage.getItem('vx:settings') ?? '{}')[arguments[0]]`, key);
 
 async function typeInto(setting, text) {
   await app.switchTo('settings');

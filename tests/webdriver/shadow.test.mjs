@@ -29,7 +29,7 @@ function frameExtents(windowId) {
 }
 
 test('on a compositing desktop only the main window has a shadow, drawn by the toolkit outside its content', async () => {
-  await app.invoke('main', 'plugin:window|show', { label: 'main' });
+  await app.invoke('panel', 'plugin:window|show', { label: 'main' });
   await app.waitInPage('main', "return document.visibilityState === 'visible'");
   const windows = app.xWindows().filter((w) => w.role);
   assert.deepEqual(windows.map((w) => w.role).sort(), [...windowLabels].sort());

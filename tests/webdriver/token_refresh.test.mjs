@@ -23,9 +23,9 @@ test("a refresh lock held in one window holds in every other window", async () =
     lockName,
   );
   await app.waitInPage('panel', 'return typeof window.__releaseLock === "function"');
-  for (const label of ['strip', 'main', 'update']) assert.equal(await takeable(label), false, label);
+  for (const label of ['strip', 'hotspot', 'update']) assert.equal(await takeable(label), false, label);
   await app.run('panel', 'window.__releaseLock();');
-  assert.equal(await waitFor(() => takeable('main'), { message: 'the lock released' }), true);
+  assert.equal(await waitFor(() => takeable('hotspot'), { message: 'the lock released' }), true);
 });
 
 test('with rotating refresh tokens the windows keep a live stored token through refreshes', async () => {

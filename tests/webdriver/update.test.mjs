@@ -61,6 +61,8 @@ const reload = async (label) => {
 const updateRequests = async () => (await app.standin.requests({ path: updatePath })).filter((r) => r.scheme === 'https');
 
 test('nothing newer: the three windows check with the bearer token and offer nothing', async () => {
+  // The main window checks when its page starts, at its first show.
+  await app.invoke('panel', 'show_main');
   const seen = await waitFor(async () => {
     const r = await updateRequests();
     return r.length >= 3 ? r : null;

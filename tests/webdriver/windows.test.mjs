@@ -33,14 +33,14 @@ const themes = [
 ];
 
 test('every window is served from app://localhost and its style sheet applies, in the dark and the light theme', async () => {
-  // The dialogs and the settings load their page at their first show.
+  // Some windows load their page at their first show.
   for (const label of pagesOnDemand) {
-    await app.invoke('main', `show_${label}`);
-    await app.invoke('main', `hide_${label}`);
+    await app.invoke('panel', 'plugin:window|show', { label });
+    await app.invoke('panel', 'plugin:window|hide', { label });
   }
   for (const { theme, accent } of themes) {
     // Saving a setting in one window reaches every window as an event.
-    await app.invoke('main', 'plugin:event|emit', { event: 'vx:settings', payload: { theme } });
+    await app.invoke('panel', 'plugin:event|emit', { event: 'vx:settings', payload: { theme } });
     for (const label of windowLabels) {
       const style = await waitFor(
         async () => {
@@ -57,7 +57,7 @@ test('every window is served from app://localhost and its style sheet applies, i
     }
   }
   // The later flows see the default theme again.
-  await app.invoke('main', 'plugin:event|emit', { event: 'vx:settings', payload: { theme: 'dark' } });
+  await app.invoke('panel', 'plugin:event|emit', { event: 'vx:settings', payload: { theme: 'dark' } });
 });
 
 // Every file of the page, found from the page itself, with the type it must carry.
@@ -90,7 +90,7 @@ test('every file of the page arrives with its content type', async () => {
 });
 
 test('a command from a page is answered by the native side', async () => {
-  for (const label of ['strip', 'main']) {
+  for (const label of ['strip', 'panel']) {
     assert.equal(await app.invoke(label, 'plugin:app|version'), projectVersion);
   }
   await assert.rejects(app.invoke('strip', 'plugin:no-such|command'), /not allowed by the permission set/);
@@ -106,8 +106,9 @@ const captureState = `
 test("a mirror's action reaches the stand-in and every window following the timer", async () => {
   const following = ['panel', 'main'];
   for (const label of following) {
+    // The main window's page loads at its first show.
+    await app.invoke('panel', 'plugin:window|show', { label });
     await app.run(label, captureState);
-    await app.invoke(label, 'plugin:window|show', { label });
   }
   const online = await app.waitInPage(
     'main',
@@ -115,7 +116,7 @@ test("a mirror's action reaches the stand-in and every window following the time
     { timeoutMs: 20000, message: 'the main window online with the running timer' },
   );
   app.standin.clearRequests();
-  await app.invoke('main', 'plugin:event|emit', { event: 'vx:action', payload: { name: 'togglePause', args: {} } });
+  await app.invoke('panel', 'plugin:event|emit', { event: 'vx:action', payload: { name: 'togglePause', args: {} } });
   const [command] = await waitFor(() => {
     const seen = app.standin.requests({ path: '/api/ext/v1/me/timer/commands' });
     return seen.length ? seen : null;
@@ -126,17 +127,17 @@ test("a mirror's action reaches the stand-in and every window following the time
       message: `${label} follows the paused state`,
     });
   }
-  for (const label of following.filter((l) => l !== 'main')) await app.invoke('main', 'plugin:window|hide', { label });
-  await app.invoke('main', 'plugin:window|hide', { label: 'main' });
+  for (const label of following.filter((l) => l !== 'main')) await app.invoke('panel', 'plugin:window|hide', { label });
+  await app.invoke('panel', 'plugin:window|hide', { label: 'main' });
 });
 
 test('without a compositor the main window has no shadow and stays a plain frameless window', async () => {
-  await app.invoke('main', 'plugin:window|show', { label: 'main' });
+  await app.invoke('panel', 'plugin:window|show', { label: 'main' });
   await app.waitInPage('main', "return document.visibilityState === 'visible'");
   const main = app.xWindows().find((w) => w.role === 'main');
   assert.match(x('xprop', '-id', main.id, '_GTK_FRAME_EXTENTS'), /not found|no such atom/);
   assert.deepEqual([main.width, main.height], [900, 640]);
-  await app.invoke('main', 'plugin:window|hide', { label: 'main' });
+  await app.invoke('panel', 'plugin:window|hide', { label: 'main' });
 });
 
 test('a screenshot of the strip is kept as a test artifact', async () => {
