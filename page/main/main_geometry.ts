@@ -25,7 +25,10 @@ export function useMainWindowGeometry(): void {
     let stopListening: (() => void) | null = null;
     let unmounted = false;
     if (insideFramework) {
-      void listen(resetPositionsEvent, () => void resetAndShowMainWindow().catch(() => undefined)).then((off) => {
+      // A reset that woke this page comes right after its start: the stored
+      // place, still being restored, must not land after the default one.
+      const reset = (): Promise<void> => restoreOnce().then(resetAndShowMainWindow);
+      void listen(resetPositionsEvent, () => void reset().catch(() => undefined)).then((off) => {
         if (unmounted) off();
         else stopListening = off;
       });
