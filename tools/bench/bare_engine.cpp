@@ -1,6 +1,10 @@
 // The benchmarks' reference: ten web views of the program's own engine
 // settings doing only what any such program must. One 480 x 24 strip view
-// repaints a clock every second; nine hidden views hold an empty page. With
+// repaints a clock every second; nine hidden views hold an empty page. The
+// clock formats with one formatter made once: a locale formatter made at every
+// tick (toLocaleTimeString) holds engine memory the collector does not see, and
+// the reference then grew by some 3 MB a minute, which flattered the program's
+// figures at five minutes. With
 // --push-state it also sends a 6 KB state object into each hidden view every
 // second (one script call per view: JSON.parse and one text write).
 // Usage: bare_engine <data folder> [--push-state]
@@ -21,7 +25,8 @@ constexpr int kViews = 10;
 constexpr const char* kStripPage =
     "<!doctype html><html><body style='margin:0;font:13px sans-serif;color:#eee'><div id=c></div><script>"
     "const c = document.getElementById('c');"
-    "const tick = () => { c.textContent = new Date().toLocaleTimeString(); };"
+    "const clock = new Intl.DateTimeFormat(undefined, { timeStyle: 'medium' });"
+    "const tick = () => { c.textContent = clock.format(new Date()); };"
     "tick(); setInterval(tick, 1000);"
     "</script></body></html>";
 
