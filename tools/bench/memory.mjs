@@ -3,7 +3,7 @@
 // start, then again after LATER_SECONDS (300) more with the panel opened and
 // closed every minute (0 skips the second figure).
 import { pointPanel, sleep, startRun, treeMemory } from './harness.mjs';
-import { printComparison, printTree } from './memory_figures.mjs';
+import { printComparison, printTree, printWhere } from './memory_figures.mjs';
 
 const later = Number(process.env.LATER_SECONDS ?? 300);
 const run = await startRun();
@@ -13,6 +13,7 @@ const report = (title) => {
   printTree('program', trees[0]);
   printTree('bare engine', trees[1]);
   printComparison(trees[0], trees[1]);
+  printWhere(trees[0], trees[1]);
 };
 try {
   await sleep(10_000);

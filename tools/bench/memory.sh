@@ -6,7 +6,9 @@
 # every minute meanwhile: per process USS, PSS and anonymous memory, the
 # totals as if alone (private pages plus each shared file mapping once: the
 # figure to judge by, goal at most the bare engine's + 20 MB) beside USS
-# (which falls while another WebKit program shares pages) and PSS.
+# (which falls while another WebKit program shares pages) and PSS, then where
+# the difference as if alone lies: by file, and by process for the heap and
+# anonymous memory.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [[ -x build/chronodeck && -x build/seed_secret && -x build/bare_engine && -x build/sni_watcher ]] || scripts/build.sh
