@@ -4,11 +4,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <fstream>
 #include <sstream>
 
 #include "live_program.h"
 #include "log/log.h"
+#include "platform/gtk/web_engine.h"
 #include "support/scripted_server.h"
 
 namespace chronodeck {
@@ -133,6 +137,40 @@ TEST_F(HostTest, EventsReachOnlyListeningWindows) {
   const std::string marker_only = R"([["t-marker",{"n":1}]])";
   EXPECT_TRUE(spin_until([&] { return got(view("update")) == marker_only; }, 5s)) << got(view("update"));
   EXPECT_EQ(got(view("panel")), R"([["t-ev",{"n":1}],["t-marker",{"n":1}]])");
+}
+
+TEST_F(HostTest, ProgramsOpenedFromHereDoNotInheritTheEngineTuning) {
+  // A handler of our own for a scheme of its own, found the way a browser is:
+  // it writes down the environment it was started with.
+  const char* data_home = getenv("XDG_DATA_HOME");
+  const char* home = getenv("HOME");
+  if (!data_home || !home) GTEST_SKIP() << "needs the private HOME and XDG_DATA_HOME of run-with-keyring.sh";
+  const std::filesystem::path folder = program_->data_dir() / "opened";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path seen = folder / "environment.txt", script = folder / "handler.sh";
+  std::ofstream(script) << "#!/bin/sh\nenv > '" << seen.string() << ".part' && mv '" << seen.string() << ".part' '"
+                        << seen.string() << "'\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(std::filesystem::path(data_home) / "applications");
+  std::ofstream(std::filesystem::path(data_home) / "applications" / "chronodeck-env-check.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Environment check\nNoDisplay=true\nExec=" << script.string()
+      << " %u\nMimeType=x-scheme-handler/chronodeck-env-check;\n";
+  std::filesystem::create_directories(std::filesystem::path(home) / ".config");
+  std::ofstream(std::filesystem::path(home) / ".config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/chronodeck-env-check=chronodeck-env-check.desktop\n";
+
+  ASSERT_EQ(host_->open_with_default_handler("chronodeck-env-check://request/1"), std::nullopt);
+  ASSERT_TRUE(spin_until([&] { return std::filesystem::exists(seen); }, 10s));
+  std::ifstream in(seen);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string environment = "\n" + text.str();
+  // What tunes this program's engine stays here; the rest of the environment goes along.
+  const auto& tuned = platform::gtk::engine_variables_set_here();
+  EXPECT_NE(std::find(tuned.begin(), tuned.end(), "NO_AT_BRIDGE"), tuned.end());
+  for (const std::string& name : tuned) EXPECT_EQ(environment.find("\n" + name + "="), std::string::npos) << name;
+  EXPECT_NE(environment.find("\nHOME=" + std::string(home) + "\n"), std::string::npos);
+  EXPECT_NE(getenv("NO_AT_BRIDGE"), nullptr) << "the program itself keeps its tuning";
 }
 
 TEST_F(HostTest, NavigationAwayAndDirectServerRequestsAreRefused) {

@@ -238,8 +238,14 @@ std::optional<std::string> GtkHost::open_with_default_handler(const std::string&
     uri = file_uri;
     g_free(file_uri);
   }
+  // A browser started from here gets the user's environment, not this
+  // program's engine tuning.
+  GAppLaunchContext* launch = G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(gdk_display_get_default()));
+  for (const std::string& name : engine_variables_set_here()) g_app_launch_context_unsetenv(launch, name.c_str());
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+  const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), launch, &error);
+  g_object_unref(launch);
+  if (!launched) {
     std::string text = error ? error->message : "cannot open";
     if (error) g_error_free(error);
     return text;
