@@ -44,6 +44,18 @@ describe('connection and history', () => {
     expect(h.view().error).toBe('Chyba');
   });
 
+  it('knows the timer from its first snapshot until a sign-out', () => {
+    const h = ownerHarness();
+    h.owner.setConnection('online');
+    expect(h.owner.timerKnown()).toBe(false);
+    h.owner.applySnapshot(snapshot());
+    expect(h.owner.timerKnown()).toBe(true);
+    h.owner.setConnection('offline');
+    expect(h.owner.timerKnown()).toBe(true);
+    h.owner.setConnection('signedOut');
+    expect(h.owner.timerKnown()).toBe(false);
+  });
+
   it('reloads once, 1.5 s after the last of several work-log changes', async () => {
     const h = ownerHarness();
     let loads = 0;

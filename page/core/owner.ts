@@ -35,6 +35,8 @@ export interface Owner {
   recompute(): void;
   setConnection(state: ConnectionState): void;
   connection(): ConnectionState;
+  /** A server snapshot of the timer is held (none at start, after a sign-out or a change of user). */
+  timerKnown(): boolean;
   /**
    * Takes a checked server snapshot. A live event (no `sentAt`) always applies:
    * the server's clock may have stepped back. An answer is dropped (false) only
@@ -237,6 +239,7 @@ export function createOwner(deps: OwnerDeps): Owner {
     refetchTimer,
     checkUser,
     connection: () => connection,
+    timerKnown: () => received !== null,
     setConnection(state) {
       if (state === connection) return;
       const wasOnline = connection === 'online';

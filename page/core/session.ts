@@ -147,6 +147,11 @@ export async function bringViewStateCurrent(): Promise<void> {
   await refreshViewState(beforeShowWaitMs);
 }
 
+/** In the owner: the server's state of the timer has arrived (see `Owner.timerKnown`). */
+export function ownerKnowsTimer(): boolean {
+  return ownerSession?.currentOwner()?.timerKnown() ?? false;
+}
+
 /** Starts the window as owner or mirror; the page's bootstrap calls it once. */
 export function startSession(role: WindowRole): Promise<void> {
   return role === 'owner' ? startOwner() : startMirror();

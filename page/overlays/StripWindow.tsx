@@ -5,6 +5,7 @@ import { useEffect, useRef } from 'preact/hooks';
 import { formatDuration } from '../core/duration';
 import { onOwnerBeat } from '../core/owner_beat';
 import { activeUnlogged, isStopped, totalUnlogged } from '../core/selectors';
+import { ownerKnowsTimer } from '../core/session';
 import { shownFieldTexts, useSettings } from '../core/settings';
 import { subscribeViewState, useViewState, viewStore } from '../core/store';
 import { rowColor } from '../kit/row_color';
@@ -32,6 +33,7 @@ export function StripWindow() {
     if (!insideFramework || viewStore.role() !== 'owner') return;
     return startAlertNeedSignal({
       get: viewStore.get,
+      timerKnown: ownerKnowsTimer,
       subscribe: subscribeViewState,
       emit,
       listen,

@@ -22,6 +22,11 @@ describe('frameNeeded', () => {
   ])('%s: %s', (_name, patch, expected) => {
     expect(frameNeeded(state(patch), now)).toBe(expected);
   });
+
+  it('is not due while the timer is not known yet, connected or not', () => {
+    expect(frameNeeded(state({ requests: [] }), now, false)).toBe(false);
+    expect(frameNeeded(state({ requests: [], connection: 'offline' }), now, false)).toBe(false);
+  });
 });
 
 describe('the owner telling the alert window', () => {
@@ -31,10 +36,12 @@ describe('the owner telling the alert window', () => {
   let beat: () => void;
   let sent: unknown[];
   let now: number;
+  let known: boolean;
 
   beforeEach(() => {
     vi.useFakeTimers();
     current = state({});
+    known = true;
     sent = [];
     now = 1_000_000;
   });
@@ -43,6 +50,7 @@ describe('the owner telling the alert window', () => {
   const start = () =>
     startAlertNeedSignal({
       get: () => current,
+      timerKnown: () => known,
       subscribe: (cb) => {
         notify = cb;
         return () => (notify = () => undefined);
@@ -95,6 +103,23 @@ describe('the owner telling the alert window', () => {
     current = state({});
     beat();
     expect(sent).toHaveLength(1);
+  });
+
+  it('waits for the first snapshot after the connection: its empty stand-in is not a stopped timer', () => {
+    // Online, no snapshot yet: no rows, which would read as stopped.
+    known = false;
+    current = state({ requests: [] });
+    start();
+    notify();
+    expect(sent).toEqual([]);
+    // The snapshot: a running timer, still nothing to send; a stopped one is due.
+    known = true;
+    current = state({});
+    notify();
+    expect(sent).toEqual([]);
+    current = state({ paused: true });
+    notify();
+    expect(sent).toEqual(['vx:alert-needed true']);
   });
 
   it('sends the need at start when the alert is due then', () => {

@@ -9,16 +9,20 @@ export const alertNeedEvent = 'vx:alert-needed';
 export const alertNeedRequestEvent = 'vx:alert-needed-request';
 
 /**
- * The alert is due (signed in, the timer stopped, no snooze running). While
- * the first connection is still being made the timer's state is not known
- * yet, so a start of the program never flashes the frame.
+ * The alert is due (signed in, the timer stopped, no snooze running). Until
+ * the server's first word on the timer (while the first connection is made,
+ * and between the connection and its first snapshot) the timer's state is not
+ * known, and its empty stand-in would read as stopped: a start of the program
+ * or a sign-in never flashes the frame.
  */
-export function frameNeeded(state: ViewState, now: number = Date.now()): boolean {
-  return state.connection !== 'connecting' && alertNeeded(state, now);
+export function frameNeeded(state: ViewState, now: number = Date.now(), timerKnown = true): boolean {
+  return timerKnown && state.connection !== 'connecting' && alertNeeded(state, now);
 }
 
 export interface AlertNeedDeps {
   get: () => ViewState;
+  /** The owner holds the server's state of the timer (a snapshot since the start or the last sign-in). */
+  timerKnown: () => boolean;
   subscribe: (callback: () => void) => () => void;
   emit: (event: string, payload: unknown) => Promise<void>;
   listen: (event: string, handler: () => void) => Promise<() => void>;
@@ -36,7 +40,7 @@ export interface AlertNeedDeps {
 export function startAlertNeedSignal(deps: AlertNeedDeps): () => void {
   let sent: boolean | null = false;
   const send = (force: boolean) => {
-    const needed = frameNeeded(deps.get(), deps.now());
+    const needed = frameNeeded(deps.get(), deps.now(), deps.timerKnown());
     if (!force && needed === sent) return;
     sent = needed;
     void deps.emit(alertNeedEvent, needed).catch(() => {
