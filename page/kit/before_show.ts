@@ -2,7 +2,7 @@
 // before it maps the hidden window (see core/show_ready.ts), and views add
 // what they must redo first (measure and place, centre) with `useBeforeShow`.
 import { options } from 'preact';
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef } from 'preact/hooks';
 import { logWarn } from '../core/log';
 import { createShowReady, type ShowStep } from '../core/show_ready';
 import { setBeforeShow } from '../platform';
@@ -70,6 +70,21 @@ export function useBeforeFirstShow(step: ShowStep): void {
     });
     return remove;
   }, []);
+}
+
+/**
+ * Starts `start` once, at mount, and has the window's first show wait for it
+ * (see `useBeforeFirstShow`). Returns the start, which answers that one run
+ * to every later caller.
+ */
+export function useStartedOnce<T>(start: () => Promise<T>): () => Promise<T> {
+  const started = useRef<Promise<T> | null>(null);
+  const once = (): Promise<T> => (started.current ??= start());
+  useBeforeFirstShow(once);
+  useEffect(() => {
+    void once();
+  }, []);
+  return once;
 }
 
 /**

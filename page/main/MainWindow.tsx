@@ -11,7 +11,7 @@ import { requestReconnect, signOut } from '../core/session';
 import { activeUnlogged, awayTotal, emitEvent, idleTotal, pauseTotal, totalUnlogged, useViewState } from '../core/store';
 import type { DayMap, RequestRow } from '../core/view_state';
 import { dialogCloseStyle } from '../kit/dialog_styles';
-import { useBeforeFirstShow } from '../kit/before_show';
+import { useStartedOnce } from '../kit/before_show';
 import { sectionLabelStyle, sectionRuleStyle } from '../kit/section_styles';
 import { timerStatus } from '../kit/timer_status';
 import { currentWindow, dragRegionMouseDown, insideFramework, invoke } from '../platform';
@@ -118,19 +118,15 @@ export function MainWindow() {
 
   // The user and the version of the title and the header, asked once at mount;
   // a page loaded by the window's first show has them in its first frame.
-  const starting = useRef<Promise<unknown> | null>(null);
-  const startOnce = (): Promise<unknown> =>
-    (starting.current ??= Promise.all([
+  useStartedOnce(() =>
+    Promise.all([
       (async () => {
         await auth.trySilent().catch(() => null);
         setUser(await auth.refreshUser().catch(() => null));
       })(),
       appVersion().then(setVersion),
-    ]));
-  useBeforeFirstShow(startOnce);
-  useEffect(() => {
-    void startOnce();
-  }, []);
+    ]),
+  );
 
   const label = userLabel(user);
   useEffect(() => {

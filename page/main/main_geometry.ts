@@ -1,7 +1,7 @@
 // The main window's stored size and position, and the tray's reset of it,
 // which also brings the window up, hidden or not.
-import { useEffect, useRef } from 'preact/hooks';
-import { useBeforeFirstShow } from '../kit/before_show';
+import { useEffect } from 'preact/hooks';
+import { useStartedOnce } from '../kit/before_show';
 import { restoreMainWindowState, resetMainWindowState, trackMainWindowState } from '../kit/window_geometry';
 import { resetPositionsEvent } from '../overlays/placement';
 import { currentWindow, insideFramework, listen } from '../platform';
@@ -15,12 +15,9 @@ export async function resetAndShowMainWindow(): Promise<void> {
 }
 
 export function useMainWindowGeometry(): void {
-  const restoring = useRef<Promise<void> | null>(null);
-  const restoreOnce = (): Promise<void> => (restoring.current ??= restoreMainWindowState());
   // A page loaded by the window's first show puts it in its stored place before it is mapped.
-  useBeforeFirstShow(restoreOnce);
+  const restoreOnce = useStartedOnce(restoreMainWindowState);
   useEffect(() => {
-    void restoreOnce();
     const stopTracking = trackMainWindowState();
     let stopListening: (() => void) | null = null;
     let unmounted = false;
