@@ -104,7 +104,6 @@ describe('parseStoredSettings', () => {
   it.each<[string, Record<string, unknown>]>([
     ['a text idle threshold', { idleThresholdMin: '30' }],
     ['a null idle threshold', { idleThresholdMin: null }],
-    ['a negative idle threshold', { idleThresholdMin: -5 }],
     ['a text delay', { hotspotShowDelayMs: '100', panelHideDelayMs: true }],
     ['an unknown theme', { theme: 'blue' }],
     ['an unknown strip scope', { stripTimeScope: 'all' }],
@@ -117,13 +116,23 @@ describe('parseStoredSettings', () => {
     expect(parseStoredSettings(JSON.stringify(stored))).toEqual(defaultSettings());
   });
 
-  it.each<[string, Record<string, unknown>, Partial<Settings>]>([
-    ['an idle threshold of 0 minutes', { idleThresholdMin: 0 }, { idleThresholdMin: 1 }],
-    ['an idle threshold of 1e308 minutes', { idleThresholdMin: 1e308 }, { idleThresholdMin: 240 }],
-    ['delays of 1e15 ms', { hotspotShowDelayMs: 1e15, panelHideDelayMs: 1e15 }, { hotspotShowDelayMs: 3_000, panelHideDelayMs: 10_000 }],
-    ['values inside the ranges', { idleThresholdMin: 240, hotspotShowDelayMs: 0, panelHideDelayMs: 10_000 }, {}],
-  ])('brings %s into the range the settings window writes', (_label, stored, brought) => {
-    expect(parseStoredSettings(JSON.stringify(stored))).toEqual({ ...defaultSettings(), ...stored, ...brought });
+  it.each<[string, string, Partial<Settings>]>([
+    ['an idle threshold of 1e308 minutes', '{"idleThresholdMin":1e308}', { idleThresholdMin: 240 }],
+    ['an idle threshold that reads as infinite', '{"idleThresholdMin":1e999}', {}],
+    ['delays of 1e15 ms', '{"hotspotShowDelayMs":1e15,"panelHideDelayMs":1e15}', { hotspotShowDelayMs: 3_000, panelHideDelayMs: 10_000 }],
+    ['delays past what a timer holds', `{"hotspotShowDelayMs":${2 ** 31},"panelHideDelayMs":1e999}`, { hotspotShowDelayMs: 3_000 }],
+  ])('bounds %s', (_label, stored, bounded) => {
+    expect(parseStoredSettings(stored)).toEqual({ ...defaultSettings(), ...bounded });
+  });
+
+  it.each<[string, Partial<Settings>]>([
+    ['an idle threshold of 0 minutes', { idleThresholdMin: 0 }],
+    ['an idle threshold of 0.001 minutes', { idleThresholdMin: 0.001 }],
+    ['a negative idle threshold', { idleThresholdMin: -5 }],
+    ['negative delays', { hotspotShowDelayMs: -1, panelHideDelayMs: -50 }],
+    ['values at the ends of the ranges', { idleThresholdMin: 240, hotspotShowDelayMs: 0, panelHideDelayMs: 10_000 }],
+  ])('keeps %s as stored', (_label, stored) => {
+    expect(parseStoredSettings(JSON.stringify(stored))).toEqual({ ...defaultSettings(), ...stored });
   });
 
   it('checks field by field: one bad value leaves the good ones in place', () => {
@@ -154,6 +163,15 @@ describe('mergeSettingsPatch', () => {
     expect(next.anchorByDisplay).toEqual({ A: 'top', B: 'bottom' });
     expect(mergeSettingsPatch(next, { anchorByDisplay: { A: 'bottom' } }).anchorByDisplay).toEqual({ A: 'bottom', B: 'bottom' });
     expect(prev.anchorByDisplay).toEqual({ A: 'top' });
+  });
+
+  it.each<[string, Partial<Settings>, Partial<Settings>]>([
+    ['an idle threshold below the minimum is kept', { idleThresholdMin: 0.001 }, { idleThresholdMin: 0.001 }],
+    ['an idle threshold past the maximum is bounded', { idleThresholdMin: 1e308 }, { idleThresholdMin: 240 }],
+    ['an infinite delay keeps the previous one', { panelHideDelayMs: Number.POSITIVE_INFINITY }, { panelHideDelayMs: 50 }],
+    ['a delay past the maximum is bounded', { hotspotShowDelayMs: 2 ** 31 }, { hotspotShowDelayMs: 3_000 }],
+  ])('%s', (_label, patch, expected) => {
+    expect(mergeSettingsPatch(prev, patch)).toEqual({ ...prev, ...expected });
   });
 
   it('keeps the previous value for a wrong-typed patch value', () => {
@@ -192,15 +210,20 @@ describe('helpers', () => {
     expect(anchorOf({ ...defaultSettings(), anchorByDisplay: { A: 'bottom' } }, name)).toBe(edge);
   });
 
+  // Through the path a stored value takes: the stored text, read over the defaults.
   it.each([
-    [0, 1],
-    [0.001, 1],
-    [20, 1_200],
-    [1.5, 90],
-    [0.0125, 1], // 0.75 s rounds up to 1
-    [0.025, 2], // 1.5 s: halves go up
-  ])('idle threshold %s min is %s s', (minutes, seconds) => {
-    expect(idleThresholdSecondsOf({ ...defaultSettings(), idleThresholdMin: minutes })).toBe(seconds);
+    ['0', 1],
+    ['0.001', 1],
+    ['-5', 1],
+    ['20', 1_200],
+    ['1.5', 90],
+    ['0.0125', 1], // 0.75 s rounds up to 1
+    ['0.025', 2], // 1.5 s: halves go up
+    ['1e308', 14_400],
+    ['1e999', 1_200],
+    ['"5"', 1_200],
+  ])('a stored idle threshold of %s min is %s s', (minutes, seconds) => {
+    expect(idleThresholdSecondsOf(parseStoredSettings(`{"idleThresholdMin":${minutes}}`))).toBe(seconds);
   });
 
   it('shownFieldTexts gives trimmed shown texts in list order, blanks left out', () => {

@@ -4,9 +4,12 @@
 // Every known field is type-checked on the way in; a value of the wrong type
 // falls back (to the default when loading, to the previous value when
 // updating), so a stray stored value can never switch a feature off, such as
-// a non-numeric idle threshold silently disabling idle detection. Keys this
-// version does not know are carried along untouched so a newer version's
-// settings survive a round trip through an older one.
+// a non-numeric idle threshold silently disabling idle detection. A number
+// below what the settings window writes keeps its meaning (an idle threshold
+// of 0 is the shortest one, a delay of 0 or less none); only numbers that
+// would do harm are bounded. Keys this version does not know are carried
+// along untouched so a newer version's settings survive a round trip through
+// an older one.
 
 import { roundHalfUp } from './duration';
 import { isObject, trimmedText } from './values';
@@ -99,14 +102,16 @@ function validAnchors(value: unknown): Record<string, Anchor> {
   return out;
 }
 
-const isNonNegativeNumber = (v: unknown): boolean => typeof v === 'number' && Number.isFinite(v) && v >= 0;
+const isFiniteNumber = (v: unknown): boolean => typeof v === 'number' && Number.isFinite(v);
 
 export type NumberSetting = 'idleThresholdMin' | 'hotspotShowDelayMs' | 'panelHideDelayMs';
 
 /**
  * What the settings window lets the user write for each number setting. A
- * value read from storage or from another window is brought into the same
- * range, so an idle threshold of 0 or a delay of ages never takes effect.
+ * value read from storage, from another window or from a patch is held to
+ * the maximum, so neither a delay of ages (past what a timer can hold,
+ * 2^31 - 1 ms, it would fire at once) nor an idle threshold so long that idle
+ * time is never noticed takes effect; below the minimum it is left as it is.
  */
 export const numberSettingRanges: Readonly<Record<NumberSetting, { min: number; max: number }>> = {
   idleThresholdMin: { min: 1, max: 240 },
@@ -114,6 +119,7 @@ export const numberSettingRanges: Readonly<Record<NumberSetting, { min: number; 
   panelHideDelayMs: { min: 0, max: 10_000 },
 };
 
+/** A number the settings window writes: within the whole range. */
 export function clampNumberSetting(key: NumberSetting, value: number): number {
   const { min, max } = numberSettingRanges[key];
   return Math.min(max, Math.max(min, value));
@@ -122,10 +128,10 @@ export function clampNumberSetting(key: NumberSetting, value: number): number {
 // Scalar fields and what a usable value looks like.
 const scalarChecks: { [K in keyof Settings]?: (v: unknown) => boolean } = {
   preferredDisplay: (v) => v === null || typeof v === 'string',
-  idleThresholdMin: isNonNegativeNumber,
+  idleThresholdMin: isFiniteNumber,
   hotspotFullWidth: (v) => typeof v === 'boolean',
-  hotspotShowDelayMs: isNonNegativeNumber,
-  panelHideDelayMs: isNonNegativeNumber,
+  hotspotShowDelayMs: isFiniteNumber,
+  panelHideDelayMs: isFiniteNumber,
   deepLinkMode: (v) => typeof v === 'string',
   stripTimeScope: (v) => v === 'total' || v === 'active',
   theme: (v) => v === 'dark' || v === 'light',
@@ -133,8 +139,9 @@ const scalarChecks: { [K in keyof Settings]?: (v: unknown) => boolean } = {
 
 /**
  * `raw` laid over `fallback`, with every known field checked: a wrong-typed
- * scalar keeps the fallback's value, an anchor map keeps only its valid
- * entries (a missing or null map: empty), field lists are normalised.
+ * scalar or a number that is not finite keeps the fallback's value, a number
+ * past its maximum is held there, an anchor map keeps only its valid entries
+ * (a missing or null map: empty), field lists are normalised.
  */
 export function coerceSettings(raw: Fields, fallback: Settings): Settings {
   const out: Fields = { ...fallback, ...raw };
@@ -142,7 +149,7 @@ export function coerceSettings(raw: Fields, fallback: Settings): Settings {
     if (!check!(out[key])) out[key] = fallback[key as keyof Settings];
   }
   for (const key of Object.keys(numberSettingRanges) as NumberSetting[]) {
-    out[key] = clampNumberSetting(key, out[key] as number);
+    out[key] = Math.min(numberSettingRanges[key].max, out[key] as number);
   }
   out.anchorByDisplay = validAnchors(out.anchorByDisplay);
   out.stripFields = 'stripFields' in raw ? normaliseFieldList(raw.stripFields) : normaliseFieldList(fallback.stripFields);
@@ -186,7 +193,7 @@ export function anchorOf(settings: Settings, name: string | null | undefined): A
   return Object.prototype.hasOwnProperty.call(settings.anchorByDisplay, name) ? settings.anchorByDisplay[name] : 'top';
 }
 
-/** The idle threshold in whole seconds, at least 1. */
+/** The idle threshold in whole seconds, at least 1 (also for a threshold of 0 or less). */
 export function idleThresholdSecondsOf(settings: Settings): number {
   return Math.max(1, roundHalfUp(settings.idleThresholdMin * 60));
 }

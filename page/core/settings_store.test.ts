@@ -73,6 +73,42 @@ describe('loading', () => {
   });
 });
 
+describe('number settings, stored, broadcast or patched', () => {
+  // Below its minimum a value keeps its meaning (an idle threshold of 0 or
+  // 0.001 min is 1 s); only a value that would do harm is bounded.
+  const arrive: Record<string, (text: string) => Promise<ReturnType<typeof harness>>> = {
+    stored: async (text) => harness({ stored: text }),
+    broadcast: async (text) => {
+      const h = harness();
+      await h.store.startSync();
+      h.deliver(settingsEvent, { ...defaultSettings(), ...JSON.parse(text) });
+      return h;
+    },
+    patched: async (text) => {
+      const h = harness();
+      h.store.update(JSON.parse(text) as Partial<Settings>);
+      return h;
+    },
+  };
+  const cases: Array<[string, string, [number, number, number]]> = [
+    ['an idle threshold of 0 min', '{"idleThresholdMin":0}', [1, 0, 50]],
+    ['an idle threshold of 0.001 min', '{"idleThresholdMin":0.001}', [1, 0, 50]],
+    ['negative values', '{"idleThresholdMin":-5,"hotspotShowDelayMs":-1,"panelHideDelayMs":-50}', [1, -1, -50]],
+    ['values past the maxima', `{"idleThresholdMin":1e308,"hotspotShowDelayMs":${2 ** 31},"panelHideDelayMs":1e15}`, [14_400, 3_000, 10_000]],
+    ['values that read as infinite', '{"idleThresholdMin":1e999,"hotspotShowDelayMs":1e999,"panelHideDelayMs":-1e999}', [1_200, 0, 50]],
+  ];
+  describe.each(Object.keys(arrive))('%s', (path) => {
+    it.each(cases)('%s: idle threshold seconds and the two delays', async (_label, text, [idleSeconds, showDelay, hideDelay]) => {
+      const h = await arrive[path](text);
+      expect([h.store.idleThresholdSeconds(), h.store.get().hotspotShowDelayMs, h.store.get().panelHideDelayMs]).toEqual([
+        idleSeconds,
+        showDelay,
+        hideDelay,
+      ]);
+    });
+  });
+});
+
 describe('updateSettings', () => {
   it('saves, applies the theme, notifies, then broadcasts the whole record', () => {
     const h = harness();
