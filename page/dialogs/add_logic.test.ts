@@ -111,6 +111,22 @@ const overview: WorkOverview = {
 describe('offeredLists', () => {
   const today = '2026-12-16';
 
+  // The plan's hours as the server may send them; none may show as "Infinity", "NaN" or in exponent notation.
+  it.each<[string, string, string | null]>([
+    ['1e308', '1e308', '99999,9h'],
+    ['a number that reads as infinite', '1e999', '99999,9h'],
+    ['1e21', '1e21', '99999,9h'],
+    ['just past the longest duration', '99999.96', '99999,9h'],
+    ['-1e308', '-1e308', null],
+    ['null', 'null', null],
+    ['a text', '"mnoho"', null],
+    ['a numeric text past any real amount', '"1e308"', '99999,9h'],
+  ])('planned hours of %s (sent as %s) show as %j', (_label, hours, estimate) => {
+    const sent = JSON.parse(`{"date":"2026-12-16","hours":${hours}}`) as Omit<PlanEntry, 'task'>;
+    const lists = offeredLists({ ...overview, plan: [{ ...sent, task: work(7, 'Web', 'Menu') }] }, [], '', today);
+    expect(lists.planGroups[0].entries[0].estimate).toBe(estimate);
+  });
+
   it('groups the plan by day in date order, marks the days around today, and leaves timer tasks out of the helpdesk', () => {
     const lists = offeredLists(overview, [row('t12', 'paused'), row('T5', 'active')], '', today);
     expect(lists.planGroups.map((g) => [g.date, g.mark, g.entries.map((e) => `${e.task.tno} ${e.estimate}`)])).toEqual([

@@ -2,6 +2,7 @@
 // estimates, priority colours, the offered tasks after a search and the plan's
 // day groups with the day to scroll to.
 import type { PlanEntry, WorkItem, WorkOverview } from '../core/brix_api_types';
+import { maxShownSeconds, secondsPerHour } from '../core/duration';
 import type { RequestRow } from '../core/timer_types';
 
 /** A task the dialog offers to start. */
@@ -53,11 +54,22 @@ export function nodeIdOfTaskNumber(tno: string): number {
   return Number.parseInt(tno.slice(1), 10);
 }
 
-/** Planned hours to one decimal place, halves up, with a decimal comma: 1.5 gives "1,5h", 2 gives "2h". */
+/**
+ * The most planned hours written out, in tenths of an hour: the longest
+ * duration any view writes out (99999,9h). Past it a server's number means
+ * nothing as a plan, and whole it would show as "Infinity" or in exponent notation.
+ */
+const maxShownPlanTenths = Math.floor(maxShownSeconds / (secondsPerHour / 10));
+
+/**
+ * Planned hours to one decimal place, halves up, with a decimal comma: 1.5
+ * gives "1,5h", 2 gives "2h"; bounded to 0h .. 99999,9h (no number: 0h).
+ */
 export function formatPlanHours(hours: number): string {
   // toPrecision mends binary fractions such as 1.45 x 10 = 14.4999… before the rounding.
   const tenths = Math.floor(Number((hours * 10).toPrecision(12)) + 0.5);
-  return `${String(tenths / 10).replace('.', ',')}h`;
+  const shown = Number.isNaN(tenths) ? 0 : Math.min(maxShownPlanTenths, Math.max(0, tenths));
+  return `${String(shown / 10).replace('.', ',')}h`;
 }
 
 const priorityColors: ReadonlyArray<readonly [readonly string[], string]> = [

@@ -188,6 +188,17 @@ describe('SendDialog', () => {
     expect(p.onClose).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['one row of 1e308 s', [1e308]],
+    ['two rows of 1e308 s', [1e308, 1e308]],
+    ['rows of 1e308, -1e308 and 60 s', [1e308, -1e308, 60]],
+  ])('shows the server\'s absurd amounts bounded: %s', (_label, held) => {
+    setRows(...held.map((h, i) => requestRow(String(i + 1), h)));
+    show(<SendDialog {...props()} />);
+    expect(root.textContent).not.toMatch(/Infinity|NaN|\d[eE][+-]?\d/);
+    expect(root.textContent).toContain('99999:59:59');
+  });
+
   it('counts a touched amount above the time left as all of it', () => {
     setRows(requestRow('1', 600));
     show(<SendDialog {...props()} />);

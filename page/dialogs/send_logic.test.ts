@@ -145,6 +145,14 @@ describe('the distribution bar', () => {
     expect(segments[0].title).toBe('P1 - T1 - D1');
   });
 
+  it.each<[string, number[], number, Array<[number, number, string | null]>]>([
+    ['one row of 1e308 s', [1e308], 1e308, [[0, 100, '100 %']]],
+    ['rows of 1e308, -1e308 and 60 s', [1e308, -1e308, 60], 60, [[0, 100, '100 %'], [100, 0, null], [100, 100, '100 %']]],
+  ])('bounds every share of %s to 0..100 %%', (_label, held, total, expected) => {
+    const segments = barSegments({ requests: held.map((h, i) => row(String(i + 1), h)) }, total);
+    expect(segments.map((s) => [s.left, s.width, s.label])).toEqual(expected);
+  });
+
   it('is not drawn for a total of 0', () => {
     expect(barSegments({ requests: [row('1', 0)] }, 0)).toEqual([]);
   });

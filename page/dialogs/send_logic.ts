@@ -2,6 +2,7 @@
 // edits: the amount of each request to send, the totals, the submission
 // entries, and the distribution bar's segments and divider drag.
 import type { SubmitEntry } from '../core/brix_api_types';
+import { boundedPercent } from '../core/percent';
 import type { RequestRow } from '../core/timer_types';
 import type { ViewState } from '../core/view_state';
 import { rowColor } from '../kit/row_color';
@@ -138,14 +139,14 @@ export interface BarSegment {
   label: string | null;
 }
 
-/** The distribution bar's segments: every request that is not historical, sized by its share of `total`. */
+/** The distribution bar's segments: every request that is not historical, sized by its share of `total` (0 to 100 %). */
 export function barSegments(state: Pick<ViewState, 'requests'>, total: number): BarSegment[] {
   if (total <= 0) return [];
   const segments: BarSegment[] = [];
   let left = 0;
   state.requests.forEach((row, index) => {
     if (row.status === 'historical') return;
-    const width = (row.held * 100) / total;
+    const width = boundedPercent((row.held * 100) / total);
     segments.push({
       row,
       left,

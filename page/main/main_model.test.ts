@@ -46,7 +46,12 @@ describe('rows', () => {
     [1, 3, 33],
     [1, 200, 1],
     [1, 201, 0],
-  ])('held %i of total %i is %i %%', (held, total, percent) => {
+    // A server's absurd amounts: another row of -1e308 leaves a total of 100.
+    [1e308, 100, 100],
+    [-1e308, 100, 0],
+    [1e308, Number.POSITIVE_INFINITY, 0],
+    [Number.NaN, 100, 0],
+  ])('held %d of total %d is %i %%', (held, total, percent) => {
     expect(sharePercent(held, total)).toBe(percent);
   });
 

@@ -124,6 +124,16 @@ describe('MainRequestRow', () => {
     expect(($('[data-share]') as HTMLInputElement).value).toBe('0');
   });
 
+  // Another row of -1e308 s leaves a total of 100; two rows of 1e308 s one past any number.
+  it.each([
+    [1e308, 100, '100%'],
+    [-1e308, 100, '0%'],
+    [1e308, Number.POSITIVE_INFINITY, '0%'],
+  ])('a row holding %d s of a total of %d shows the share %s', (held, total, text) => {
+    show(<MainRequestRow {...props} total={total} r={row('7', held)} editing={false} onEdit={() => undefined} />);
+    expect($('[data-share-percent]')!.textContent).toBe(text);
+  });
+
   it.each([
     [1, null],
     [3, '3'],

@@ -247,6 +247,11 @@ describe('panel', () => {
     expect(q('[data-panel-row="1"] [data-row-texts]')!.textContent).toContain('Req 1');
   });
 
+  it('shares of absurd amounts stay within 0 to 100 %', () => {
+    mountPanel({ requests: [row('1', 'active', 1e308), row('2', 'active', -1e308), row('3', 'active', 60)] });
+    expect(texts('[data-row-share]')).toEqual(['100%', '0%', '100%']);
+  });
+
   it.each<[string, Partial<ViewState>, string, boolean, string, boolean]>([
     ['running', { requests: [row('1', 'active', 5)] }, 'Loguje se', false, 'Pauza', false],
     ['paused', { paused: true, requests: [row('1', 'active', 5)] }, 'Pozastaveno', false, 'Pokračovat', true],
