@@ -25,7 +25,7 @@ import {
   recomputeIntervalMs,
   submitEndEvent,
   submittedItemIds,
-} from './session';
+} from './session_protocol';
 import { idleThresholdSeconds } from './settings';
 import { emitEvent, viewStore } from './store';
 import { actionEvent, connectEvent, initialViewState, requestEvent, signOutEvent } from './view_state';

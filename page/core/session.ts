@@ -8,30 +8,13 @@
 import { emit, insideFramework, listen } from '../platform';
 import { auth } from './auth';
 import { waitForEvent } from './event_wait';
+import { editsFlushedEvent, flushEditsEvent, flushWaitMs, recomputeIntervalMs, submitEndEvent } from './session_protocol';
 import { askOwnerForState, emitEvent, viewStore } from './store';
 import { connectEvent, signOutEvent, stateEvent } from './view_state';
 import { fieldOf } from './values';
 import type { WindowRole } from './window_role';
 
 export type { WindowRole } from './window_role';
-
-export const recomputeIntervalMs = 1_000;
-/** How long a quit waits at most for held-back edits to reach the server. */
-export const flushWaitMs = 2_000;
-/** Asks the owner to send held-back edits now (a window about to quit the program). */
-export const flushEditsEvent = 'vx:flush-edits';
-/** The owner's answer once those edits have settled. */
-export const editsFlushedEvent = 'vx:edits-flushed';
-/** Sent by the native side when the user quits from the tray; the owner quits once its edits are sent. */
-export const quitRequestedEvent = 'quit-requested';
-/** A time submission of these items has ended; their edits count again. */
-export const submitEndEvent = 'vx:submit-end';
-
-/** Item ids of a submission as another window sent them; null when they are not a list of ids. */
-export function submittedItemIds(value: unknown): number[] | null {
-  if (!Array.isArray(value) || value.length > 10_000) return null;
-  return value.every((id) => Number.isSafeInteger(id)) ? (value as number[]) : null;
-}
 
 /** The owner's module, once this window has started as the owner. */
 let ownerSession: typeof import('./owner_session') | null = null;

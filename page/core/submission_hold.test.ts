@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { submissionHoldMs } from './owner';
 import { ownerHarness, snapshot } from './testing/owner_harness';
-import { submittedItemIds } from './session';
+import { submittedItemIds } from './session_protocol';
 
 beforeEach(() => {
   vi.useFakeTimers();
