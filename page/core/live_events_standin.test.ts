@@ -10,7 +10,7 @@ vi.mock('./build_settings', async (importOriginal) =>
 
 import { createSignIn, pageSignInDeps } from './auth';
 import { userAgentOf } from './build_settings';
-import type { LiveEventClient } from './live_events';
+import { retryDelayMs, type LiveEventClient } from './live_events';
 import { startLiveEventsSignedIn } from './testing/standin_live_events';
 
 let brix: Standin;
@@ -37,8 +37,16 @@ it('a token revoked after a served reconnect, then the stream ended: the next st
     if ((m as { closed: boolean }).closed) finals.push(m);
   });
   let client: LiveEventClient | null = null;
+  // Every wait the client sets: here only its back-off turns.
+  const waits: number[] = [];
   try {
-    client = await startLiveEventsSignedIn(signIn, reports, { random: () => 0 });
+    client = await startLiveEventsSignedIn(signIn, reports, {
+      random: () => 0,
+      setTimeout: (run, ms) => {
+        waits.push(ms);
+        return setTimeout(run, ms);
+      },
+    });
     const onlineCount = (n: number) => vi.waitFor(() => expect(reports.filter((r) => r === 'online')).toHaveLength(n), { timeout: 10_000 });
     await onlineCount(1);
     expect(brix.pushEvent('reconnect', {})).toBe(1);
@@ -48,15 +56,16 @@ it('a token revoked after a served reconnect, then the stream ended: the next st
     // within moments, so it waits its turn); then the stream ends.
     brix.expireTokens(undefined, { reauth: true });
     await vi.waitFor(() => expect(brix.closeStreams()).toBe(1));
-    const endedAt = Date.now();
     await onlineCount(3);
-    const offlineMs = Date.now() - endedAt;
+    // Back online at the re-authentication's own turn, the first back-off's
+    // shortest wait (0.5 s with this random source): the end of the stream
+    // meanwhile added no wait of its own.
+    expect(waits).toEqual([retryDelayMs(0) / 2]);
 
     expect(finals.filter((m) => (m as { status: unknown }).status === 401)).toEqual([]);
     const opened = brix.requests({ path: '/api/ext/v1/events' }) as unknown as Array<{ headers: Record<string, string> }>;
     expect(opened).toHaveLength(3);
     expect(opened[2].headers.authorization).not.toBe(opened[1].headers.authorization);
-    console.log(`back online ${offlineMs} ms after the stream ended`);
   } finally {
     client?.stop();
   }
