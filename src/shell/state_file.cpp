@@ -99,10 +99,16 @@ std::optional<StateFileError> write_state_file(const std::filesystem::path& fold
   if (::unlinkat(dir.get(), kTempName, 0) != 0 && errno != ENOENT) return StateFileError{base::os_error_text(errno)};
   base::UniqueFd fd(::openat(dir.get(), kTempName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return StateFileError{base::os_error_text(errno)};
-  if (auto err = write_all(fd.get(), text)) return err;
+  // A write that fails half-way (a full disk) must not leave its part holding
+  // the space the disk lacks: the temporary file goes, the old state stays.
+  auto discard_temp = [&dir](StateFileError err) {
+    (void)::unlinkat(dir.get(), kTempName, 0);
+    return err;
+  };
+  if (auto err = write_all(fd.get(), text)) return discard_temp(std::move(*err));
   // The rename below must never expose a file whose bytes are not on the disk yet.
-  if (::fsync(fd.get()) != 0) return StateFileError{base::os_error_text(errno)};
-  if (::close(fd.release()) != 0) return StateFileError{base::os_error_text(errno)};
+  if (::fsync(fd.get()) != 0) return discard_temp(StateFileError{base::os_error_text(errno)});
+  if (::close(fd.release()) != 0) return discard_temp(StateFileError{base::os_error_text(errno)});
   if (::renameat(dir.get(), kTempName, dir.get(), kStateName) != 0) return StateFileError{base::os_error_text(errno)};
   // Make the rename itself durable.
   (void)::fsync(dir.get());

@@ -19,6 +19,8 @@ struct StateFileError {
 // a symbolic link, anything else but a regular file, and a file over kMaxStateFileBytes).
 std::variant<std::optional<std::string>, StateFileError> read_state_file(const std::filesystem::path& folder);
 // Replaces the file atomically (temporary file, flush to disk, rename); user-only.
+// A failed write removes its temporary file; only a failed rename leaves it,
+// holding the new text.
 // A text over kMaxStateFileBytes, which could never be read back, is refused
 // and the file stays as it was.
 std::optional<StateFileError> write_state_file(const std::filesystem::path& folder, const std::string& text);

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -59,6 +61,28 @@ TEST(StateFile, FailedRenameKeepsTheOldContent) {
   std::ifstream tmp(folder / "state.json.tmp");
   std::string tmp_text((std::istreambuf_iterator<char>(tmp)), {});
   EXPECT_EQ(tmp_text, "new");
+  fs::remove_all(folder);
+}
+
+// The disk fills up in the middle of the write (a file-size limit plays the full disk).
+TEST(StateFile, AWriteTheDiskTakesOnlyInPartLeavesTheOldStateAndNoTemporaryFile) {
+  const auto folder = temp_folder("state-full");
+  ASSERT_FALSE(shell::write_state_file(folder, "old"));
+
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit tight = saved;
+  tight.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const auto err = shell::write_state_file(folder, std::string(64 * 1024, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, old_handler);
+
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->text.find("(os error "), std::string::npos) << err->text;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "state.json.tmp")));
+  EXPECT_EQ(std::get<std::optional<std::string>>(shell::read_state_file(folder)), "old");
   fs::remove_all(folder);
 }
 
