@@ -53,10 +53,12 @@ std::variant<std::unique_ptr<DesktopHost>, std::string> GtkBackend::make_host(Ho
   if (const char* preload = std::getenv(kAutomationPreloadVariable); preload && automation.settings) {
     automation.settings->preload_script = preload;
   }
+  // Running on with the page's storage in memory would lose the user's
+  // settings silently at the end of the run: the start is refused instead,
+  // before a host and its engine context are built for nothing.
+  if (auto refused = prepare_page_storage(setup.data_dir)) return "the page's storage: " + *refused;
   auto host =
       std::make_unique<GtkHost>(setup.context, std::move(setup.page_files), setup.data_dir, automation.settings);
-  // Running on with the page's storage in memory would lose the user's
-  // settings silently at the end of the run: the start is refused instead.
   if (host->storage_error()) return "the page's storage: " + *host->storage_error();
   return host;
 }

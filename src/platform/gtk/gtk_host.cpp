@@ -32,6 +32,9 @@ std::string answer_json(bool ok, const Json& value_or_error) {
   return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::filesystem::path page_storage_folder(const std::filesystem::path& data_dir) { return data_dir / "webview"; }
+std::filesystem::path page_cache_folder(const std::filesystem::path& data_dir) { return data_dir / "webview-cache"; }
+
 }  // namespace
 
 WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& displays, std::int32_t x, std::int32_t y) {
@@ -50,6 +53,15 @@ WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& disp
   return best;
 }
 
+std::optional<std::string> prepare_page_storage(const std::filesystem::path& data_dir) {
+  // The page's storage is the user's alone, also inside a data folder that is
+  // not, and never goes where a link planted in that folder leads.
+  for (const auto& folder : {page_storage_folder(data_dir), page_cache_folder(data_dir)}) {
+    if (auto refused = files::make_private_folder(folder)) return refused;
+  }
+  return std::nullopt;
+}
+
 GtkHost::GtkHost(const config::AppContext& context, PageFiles page_files, const std::filesystem::path& data_dir,
                  std::optional<AutomationSettings> automation)
     : context_(context),
@@ -63,16 +75,12 @@ GtkHost::GtkHost(const config::AppContext& context, PageFiles page_files, const 
           [this](const std::string& label, const std::vector<std::pair<std::string, std::string>>& events) {
             if (auto* w = dynamic_cast<GtkAppWindow*>(window(label))) w->deliver_events(events);
           }) {
-  const std::string data = (data_dir / "webview").string();
-  const std::string cache = (data_dir / "webview-cache").string();
-  // The page's storage is the user's alone, also inside a data folder that is
-  // not, and never goes where a link planted in that folder leads. A folder
-  // that cannot be used so leaves the host without storage on the disk at all;
-  // start-up refuses such a host (storage_error).
-  for (const auto& folder : {data, cache}) {
-    if (storage_error_) break;
-    storage_error_ = files::make_private_folder(folder);
-  }
+  // Start-up has prepared the folders already, and refused the start when they
+  // could not be used. They are checked again all the same: a host never puts
+  // the page's storage where a refused folder leads (it keeps it in memory).
+  storage_error_ = prepare_page_storage(data_dir);
+  const std::string data = page_storage_folder(data_dir).string();
+  const std::string cache = page_cache_folder(data_dir).string();
   WebKitWebsiteDataManager* manager =
       storage_error_ ? webkit_website_data_manager_new_ephemeral()
                      : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",

@@ -26,6 +26,7 @@ class GtkHost final : public DesktopHost {
 
   // Why the page's storage folders in the data folder cannot be used (the host
   // then keeps the page's storage in memory only); nothing when they can.
+  // Start-up asks prepare_page_storage first and builds no host when they cannot.
   const std::optional<std::string>& storage_error() const { return storage_error_; }
 
   void set_command_sink(CommandSink sink) override { sink_ = std::move(sink); }
@@ -69,6 +70,10 @@ class GtkHost final : public DesktopHost {
   std::unique_ptr<GtkTray> tray_;
   int exit_code_ = 0;
 };
+
+// Makes the page's storage folders in `data_dir` ready, user-only; why they
+// cannot be used (a link, another user's, not a folder), nothing when they can.
+std::optional<std::string> prepare_page_storage(const std::filesystem::path& data_dir);
 
 // The work area of the display nearest a physical point, [0,0,0,0] when unknown.
 WorkArea nearest_work_area(const std::vector<std::pair<Display, WorkArea>>& displays, std::int32_t x, std::int32_t y);
