@@ -115,7 +115,10 @@ int run(int argc, char** argv, platform::Backend& backend, platform::System& sys
 
   // 5. The setup step. The monitor is declared after the host, so it stops first.
   presence::PresenceMonitor presence(host, system.make_presence_probe({backend.display_name()}));
-  if (auto err = setup_app(host, presence)) return fatal("the application's setup failed", *err);
+  if (auto err = setup_app(host, presence)) {
+    log::error(kTarget, "the application's setup failed: " + *err);
+    return fatal("the application's setup failed", *err);
+  }
 
   log::info(kTarget, "Chronodeck " + context.version + " started");
   // A request that came during start-up is dispatched by the loop's first turn;

@@ -86,6 +86,14 @@ std::optional<std::string> create_private_folders(const std::filesystem::path& f
   return std::nullopt;
 }
 
+std::optional<std::string> create_own_private_folders(const std::filesystem::path& folder) {
+  if (auto failed = create_private_folders(folder)) return failed;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return failure("cannot inspect the folder", folder, errno);
+  if (st.st_uid != ::geteuid()) return "the folder " + folder.string() + " belongs to another user; it is not used";
+  return std::nullopt;
+}
+
 RotatingLogFile::RotatingLogFile(std::filesystem::path folder, std::string stem, std::uint64_t limit, std::size_t keep,
                                  Clock clock)
     : folder_(std::move(folder)), stem_(std::move(stem)), limit_(limit), keep_(keep), clock_(std::move(clock)) {}
@@ -98,7 +106,7 @@ std::filesystem::path RotatingLogFile::active_path() const { return folder_ / (s
 
 std::optional<std::string> RotatingLogFile::open() {
   if (fd_ >= 0) return std::nullopt;
-  if (auto err = create_private_folders(folder_)) return err;
+  if (auto err = create_own_private_folders(folder_)) return err;
   if (auto err = open_active()) return err;
   if (size_ >= limit_) {
     if (auto err = rotate()) return err;

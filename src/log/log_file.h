@@ -28,7 +28,8 @@ class RotatingLogFile {
   RotatingLogFile(const RotatingLogFile&) = delete;
   RotatingLogFile& operator=(const RotatingLogFile&) = delete;
 
-  // Creates the folder and its missing parents (user-only), opens "<stem>.log"
+  // Creates the folder and its missing parents (user-only; an existing folder
+  // must be this user's, create_own_private_folders), opens "<stem>.log"
   // for appending (user-only; anything but a regular file is refused), rotates it when it already holds `limit` bytes
   // or more, and removes rotated files beyond `keep`. An error text on failure.
   std::optional<std::string> open();
@@ -65,5 +66,11 @@ class RotatingLogFile {
 // Parents that already exist are left as they are; `folder` itself, when it
 // exists as a real folder of this user's, is made user-only.
 std::optional<std::string> create_private_folders(const std::filesystem::path& folder);
+
+// As create_private_folders, for a folder the program writes its own files in
+// (the log, the tray's icon): `folder` must also be this user's. It may be
+// reached through a link, as a user may have moved it; a folder of another
+// user's is refused, since that user could read what goes in.
+std::optional<std::string> create_own_private_folders(const std::filesystem::path& folder);
 
 }  // namespace chronodeck::log

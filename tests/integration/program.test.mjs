@@ -2,7 +2,7 @@
 // fatal start and an orderly end.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, readFileSync, statSync, symlinkSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, readFileSync, statSync, symlinkSync, writeFileSync, mkdirSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { freePort, makeHome, start, runToEnd, windowsOf, waitFor } from './program.mjs';
@@ -175,6 +175,33 @@ test('a page storage folder that is a link is refused: code 101, the reason logg
   assert.ok(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8').includes(reason), 'the reason is not in the log');
   assert.deepEqual(readdirSync(elsewhere), []);
   assert.equal(statSync(elsewhere).mode & 0o777, 0o777);
+});
+
+test('a log or tray folder of another user is refused: code 101, the reason given, nothing written in it', {
+  skip: process.getuid() !== 0 && 'giving a folder to another user takes root',
+}, async (t) => {
+  const nobody = 65534;
+  for (const { folder, notice, logged } of [
+    // The log cannot take its own refusal: standard error carries it.
+    { folder: 'logs', notice: 'running the application failed: ', logged: false },
+    { folder: 'tray', notice: "the application's setup failed: tray icon: ", logged: true },
+  ]) {
+    const home = makeHome();
+    t.after(home.cleanup);
+    const dataDir = join(home.env.XDG_DATA_HOME, 'cz.quorvex.chronodeck');
+    const foreign = join(dataDir, folder);
+    mkdirSync(foreign, { recursive: true, mode: 0o700 });
+    chownSync(foreign, nobody, nobody);
+    const result = await runToEnd(home);
+    assert.equal(result.code, 101, `${folder}: ${result.stderr}`);
+    const reason = `the folder ${foreign} belongs to another user; it is not used`;
+    assert.ok(result.stderr.includes(notice + reason), result.stderr);
+    if (logged) {
+      assert.ok(readFileSync(join(home.logDir, 'Chronodeck.log'), 'utf8').includes(reason), 'the reason is not in the log');
+    }
+    assert.deepEqual(readdirSync(foreign), [], folder);
+    assert.equal(statSync(foreign).uid, nobody, folder);
+  }
 });
 
 test('a refused deep link is logged with its reason, from the command line and from a second launch', async (t) => {

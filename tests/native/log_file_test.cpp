@@ -200,6 +200,48 @@ TEST(RotatingLogFile, AFolderThatCannotBeCreatedIsAnErrorText) {
   EXPECT_FALSE(file.is_open());
 }
 
+// The log is the user's alone: a folder of another user's, who could read it,
+// is refused; a link to a folder of the user's own (a moved log) is followed.
+TEST(RotatingLogFile, TheFolderMustBeTheUsersOwnWhereverALinkLeads) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user takes root";
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* name;
+    bool through_link;
+    bool foreign;
+  };
+  const Case cases[] = {
+      {"a folder of another user's", false, true},
+      {"a link to a folder of another user's", true, true},
+      {"a link to a folder of the user's own", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto target = dir.path / "elsewhere";
+    fs::create_directories(target);
+    fs::permissions(target, fs::perms(0700));
+    if (c.foreign) {
+      ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
+    }
+    const auto folder = c.through_link ? dir.path / "logs" : target;
+    if (c.through_link) fs::create_directory_symlink(target, folder);
+
+    RotatingLogFile file(folder, "Chronodeck", L, 3, fixed_now);
+    const auto failure = file.open();
+    if (c.foreign) {
+      ASSERT_TRUE(failure.has_value());
+      EXPECT_EQ(*failure, "the folder " + folder.string() + " belongs to another user; it is not used");
+      EXPECT_FALSE(file.is_open());
+      EXPECT_TRUE(fs::is_empty(target));
+    } else {
+      ASSERT_EQ(failure, std::nullopt);
+      ASSERT_EQ(file.write("moved\n"), std::nullopt);
+      EXPECT_EQ(folder_listing(target), (std::map<std::string, std::uint64_t>{{"Chronodeck.log", 6}}));
+    }
+  }
+}
+
 TEST(RotatingLogFile, WritingAfterTheActiveFileWasRemovedStartsANewOne) {
   TempDir dir;
   RotatingLogFile file(dir.path, "Chronodeck", 10, 3, fixed_now);

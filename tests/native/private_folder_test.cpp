@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,26 @@ TEST(PrivateFolder, MadeOrClosedUserOnlyAndALinkIsNeverUsed) {
     EXPECT_TRUE(fs::is_empty(outside)) << c.name;
     EXPECT_EQ(mode_of(outside), 0777u) << c.name;
   }
+}
+
+// Another user could read what the page keeps there, or swap it: the folder
+// is refused and left as it is, not taken over by closing it.
+TEST(PrivateFolder, AFolderOfAnotherUserIsRefusedAndLeftAsItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user takes root";
+  constexpr uid_t kNobody = 65534;
+  test_support::TempDir dir("chronodeck-private-folder");
+  const auto folder = dir.path / "data" / "webview";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::all);
+  ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+
+  const auto err = make_private_folder(folder);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(*err, "the folder " + folder.string() + " belongs to another user; it is not used");
+  struct stat st {};
+  ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0777u);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::optional<std::string> write_icon(std::span<const unsigned char> png, const 
   if (!decoded) return "tray icon: " + message;
 
   // User-only, also when the folder was left open to others before.
-  if (auto failed = log::create_private_folders(dir)) return "tray icon: " + *failed;
+  if (auto failed = log::create_own_private_folders(dir)) return "tray icon: " + *failed;
   const auto file = dir / (std::string(kIconName) + ".png");
   if (!g_file_set_contents_full(file.c_str(), reinterpret_cast<const char*>(png.data()),
                                 static_cast<gssize>(png.size()), G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error)) {
