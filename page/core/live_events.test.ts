@@ -358,11 +358,17 @@ describe('messages', () => {
 });
 
 describe('a stream that ends on an event too large to read', () => {
-  const tooLong = 'event stream line longer than 1048576 bytes';
+  // As the native reader sends it (its tests hold the same text).
+  const tooLong = 'event-too-large: event stream line longer than 1048576 bytes';
 
+  // The kind decides, never the words after it, which the native side may reword.
   it.each([
     [tooLong, 1],
-    ['event stream event longer than 10485760 bytes', 1],
+    ['event-too-large: event stream event longer than 10485760 bytes', 1],
+    ['event-too-large: worded anew', 1],
+    ['event stream line longer than 1048576 bytes', 0],
+    ['not event-too-large: another kind', 0],
+    ['event-too-large-not: another kind', 0],
     ['event stream read timed out: no data for 60000 ms', 0],
     ['stream did not contain valid UTF-8', 0],
     [null, 0],

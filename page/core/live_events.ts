@@ -73,13 +73,16 @@ export function liveEventsUrl(deviceId: string): string {
 }
 
 /**
- * The native reader's error texts for a line or an event past its bounds
- * ("event stream line longer than 1048576 bytes"): the stream cannot carry it.
+ * The kind that begins the native reader's error text when a line or an event
+ * is past its bounds and the stream cannot carry it ("event-too-large: event
+ * stream line longer than 1048576 bytes"). The words after it are for a
+ * person and may change; this name changes only together with the reader's
+ * (kEventTooLargeKind in src/brix_http/event_stream_parser.h).
  */
-const tooLargeEventError = /^event stream (?:line|event) longer than \d+ bytes$/;
+const eventTooLargeKind = 'event-too-large';
 
 export function endedOnTooLargeEvent(error: unknown): boolean {
-  return typeof error === 'string' && tooLargeEventError.test(error);
+  return typeof error === 'string' && error.startsWith(`${eventTooLargeKind}:`);
 }
 
 /** Back-off before the next opening after `retryCount` failures: the full window, before jitter. */

@@ -12,13 +12,17 @@ void EventStreamParser::fail(std::string text) {
   error_ = std::move(text);
 }
 
+void EventStreamParser::fail_too_large(const std::string& words) {
+  fail(std::string(kEventTooLargeKind) + ": " + words);
+}
+
 EventStreamParser::State EventStreamParser::feed(std::string_view bytes) {
   while (state_ == State::reading && !bytes.empty()) {
     const auto lf = bytes.find('\n');
     if (lf == std::string_view::npos) {
       // A CR that may yet turn out to precede the LF does not count.
       if (partial_line_.size() + bytes.size() > max_line_bytes_ + 1) {
-        fail("event stream line longer than " + std::to_string(max_line_bytes_) + " bytes");
+        fail_too_large("event stream line longer than " + std::to_string(max_line_bytes_) + " bytes");
         break;
       }
       partial_line_.append(bytes);
@@ -55,7 +59,7 @@ void EventStreamParser::take_line(std::string_view line) {
     return;
   }
   if (line.size() > max_line_bytes_) {
-    fail("event stream line longer than " + std::to_string(max_line_bytes_) + " bytes");
+    fail_too_large("event stream line longer than " + std::to_string(max_line_bytes_) + " bytes");
     return;
   }
   if (!base::is_valid_utf8(line)) {
@@ -90,7 +94,7 @@ void EventStreamParser::take_line(std::string_view line) {
     // The joining line feeds count towards the event's size too.
     const std::size_t grown = pending_data_bytes_ + value.size() + (pending_data_.empty() ? 0 : 1);
     if (grown > max_event_bytes_) {
-      fail("event stream event longer than " + std::to_string(max_event_bytes_) + " bytes");
+      fail_too_large("event stream event longer than " + std::to_string(max_event_bytes_) + " bytes");
       return;
     }
     pending_data_bytes_ = grown;

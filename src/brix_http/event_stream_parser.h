@@ -13,8 +13,9 @@
 // One line and one pending event are bounded so that a faulty or hostile
 // server cannot make us hold unbounded memory; going past a bound ends the
 // stream with an error, as an invalid line does. The page knows these errors
-// by their text ("event stream line longer than <n> bytes", "event stream
-// event longer than <n> bytes") and fetches what the stream could not carry.
+// by the kind their text begins with (kEventTooLargeKind and a colon, then
+// the words for a person: "event stream line longer than <n> bytes") and
+// fetches what the stream could not carry.
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -27,6 +28,9 @@ namespace chronodeck::brix_http {
 inline constexpr std::size_t kMaxEventStreamLineBytes = 1'048'576;
 inline constexpr std::size_t kMaxEventStreamEventBytes = 10'485'760;
 inline constexpr const char* kInvalidUtf8Text = "stream did not contain valid UTF-8";
+// The page reads this name (eventTooLargeKind in page/core/live_events.ts), not
+// the words after it: the two change only together.
+inline constexpr const char* kEventTooLargeKind = "event-too-large";
 
 struct StreamEvent {
   std::string event;
@@ -61,6 +65,7 @@ class EventStreamParser {
  private:
   void take_line(std::string_view line);
   void fail(std::string text);
+  void fail_too_large(const std::string& words);
 
   Hooks hooks_;
   std::size_t max_line_bytes_;

@@ -97,12 +97,12 @@ TEST(EventStreamParser, LineAndFieldRules) {
        "data: a\n\ndata: " + std::string(59, 'x') + "\n",
        {{"message", "a"}},
        State::failed,
-       "event stream line longer than 64 bytes"},
+       "event-too-large: event stream line longer than 64 bytes"},
       {"an endless line is refused before its end",
        std::string(200, 'x'),
        {},
        State::failed,
-       "event stream line longer than 64 bytes"},
+       "event-too-large: event stream line longer than 64 bytes"},
       {"an event at the event limit passes",
        "data: " + std::string(40, 'a') + "\ndata: " + std::string(40, 'b') + "\ndata: " + std::string(17, 'c') + "\n\n",
        {{"message", std::string(40, 'a') + "\n" + std::string(40, 'b') + "\n" + std::string(17, 'c')}}},
@@ -110,7 +110,7 @@ TEST(EventStreamParser, LineAndFieldRules) {
        "data: " + std::string(40, 'a') + "\ndata: " + std::string(40, 'b') + "\ndata: " + std::string(18, 'c') + "\n\n",
        {},
        State::failed,
-       "event stream event longer than 99 bytes"},
+       "event-too-large: event stream event longer than 99 bytes"},
   };
   for (const auto& c : cases) {
     for (const std::size_t slice : {c.stream.size() + 1, std::size_t(1), std::size_t(7)}) {

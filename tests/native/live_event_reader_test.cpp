@@ -173,17 +173,23 @@ TEST_F(LiveEventReaderTest, ReadFailuresEndTheStreamWithTheirText) {
   EXPECT_EQ(never_asked.accepted(), 0);
 }
 
-// The page tells this end from others by its text: the timer it missed must be fetched.
-TEST_F(LiveEventReaderTest, ALinePastTheBoundEndsTheStreamWithTheTextThePageReads) {
+// The page tells this end from others by the kind its error text begins
+// with, whatever the words after it: the timer it missed must be fetched.
+TEST_F(LiveEventReaderTest, ALinePastTheBoundEndsTheStreamWithTheKindThePageReads) {
   ScriptedServer server([](ServerConnection& c) {
     c.read_request();
     c.send(kStreamHead + "data: ok\n\nevent: timer\ndata: " + std::string(kMaxEventStreamLineBytes, 'x') + "\n\n");
     c.hold_open();
   });
   ASSERT_TRUE(open(1, server.url("/")).ok());
-  EXPECT_EQ(messages_until_closed(1),
-            (std::vector<Json>{message(1, "message", "ok", false, nullptr, nullptr),
-                               final_message(1, nullptr, nullptr, "event stream line longer than 1048576 bytes")}));
+  const auto messages = messages_until_closed(1);
+  EXPECT_EQ(messages,
+            (std::vector<Json>{
+                message(1, "message", "ok", false, nullptr, nullptr),
+                final_message(1, nullptr, nullptr, "event-too-large: event stream line longer than 1048576 bytes")}));
+  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_TRUE(messages[1]["error"].is_string());
+  EXPECT_EQ(messages[1]["error"].get<std::string>().rfind(std::string(kEventTooLargeKind) + ": ", 0), 0u);
 }
 
 TEST_F(LiveEventReaderTest, ASilentServerEndsInTheReadTimeOut) {
