@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/hex_digits.h"
 #include "base/utf8_text.h"
 
 namespace chronodeck::log {
@@ -32,7 +33,6 @@ UtcFields utc_fields(std::chrono::system_clock::time_point when) {
 // start, or through a direction override disguise itself as, what looks like a
 // record of its own. A tab stays as it is; bytes that are no UTF-8 are kept.
 void append_escaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t start = pos;
     const char32_t c = base::next_code_point(text, pos);
@@ -44,11 +44,10 @@ void append_escaped(std::string& out, std::string_view text) {
       out.append("\\r");
     } else if (c < 0x80) {
       out.append("\\x");
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xf]);
+      base::append_hex_digits(out, c, 2, base::HexLetters::lower);
     } else {
       out.append("\\u");
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xf]);
+      base::append_hex_digits(out, c, 4, base::HexLetters::lower);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/hex_digits.h"
 #include "base/utf8_text.h"
 #include "log/log.h"
 
@@ -12,9 +13,8 @@ namespace {
 constexpr const char* kTarget = "chronodeck::deep_link";
 
 std::string code_point_name(char32_t c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string name = "U+";
-  for (int shift = 12; shift >= 0; shift -= 4) name.push_back(kHex[(c >> shift) & 0xF]);
+  base::append_hex_digits(name, c, 4, base::HexLetters::upper);
   return name;
 }
 
