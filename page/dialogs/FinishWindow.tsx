@@ -15,9 +15,14 @@ interface FinishWindowState {
 
 const closed: FinishWindowState = { id: null, cal: null };
 
-/** An opening for the row already shown, without a calendar, changes nothing. */
-export function openFinish(was: FinishWindowState, id: string): FinishWindowState {
-  return was.id === id && was.cal === null ? was : { id, cal: null };
+/**
+ * An opening for the row the window shows, without a calendar, changes
+ * nothing. The window may have been hidden without this view closing it (a
+ * hide before its first frame, say): then the same row shows it again, with
+ * the dialog kept, as every opening of the send and add windows shows theirs.
+ */
+export function openFinish(was: FinishWindowState, id: string, windowShown: boolean): FinishWindowState {
+  return windowShown && was.id === id && was.cal === null ? was : { id, cal: null };
 }
 
 export function FinishWindow() {
@@ -26,7 +31,7 @@ export function FinishWindow() {
 
   useOpeningEvent<{ id?: unknown }>(openFinishEvent, (payload) => {
     const id = nonEmptyText(fieldOf(payload, 'id'));
-    if (id) setState((was) => openFinish(was, id));
+    if (id) setState((was) => openFinish(was, id, !document.hidden));
   });
   const close = (): void => {
     setState(closed);

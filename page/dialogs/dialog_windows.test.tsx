@@ -104,6 +104,24 @@ describe('FinishWindow', () => {
     expect(commands()).toEqual(['hide_finish']);
   });
 
+  it('opens again for the same row when the window was hidden without this view closing it, keeping the dialog', async () => {
+    // A window hidden by a hide before its first frame: its document never became visible.
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    try {
+      act(() => render(<FinishWindow />, root));
+      await settle();
+      await deliver('open-finish', { id: '1' });
+      await centred();
+      act(() => void ($('[data-action=zero]') as HTMLButtonElement).click());
+      await deliver('open-finish', { id: '1' });
+      await centred();
+      expect(commands()).toEqual(['show_finish', 'show_finish']);
+      expect($('[data-part=amount]')!.textContent).toBe('0:00');
+    } finally {
+      delete (document as { hidden?: boolean }).hidden;
+    }
+  });
+
   it("the window manager's close hides the window like Escape, so the same row opens again", async () => {
     act(() => render(<FinishWindow />, root));
     await settle();
