@@ -285,6 +285,35 @@ TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
   run_in_page(view("update"), "window.__CHRONODECK_IPC__.beforeShow = window.__ownStep;", nullptr);
 }
 
+// The engine may report a page loaded before its scripts have set the page's
+// step: the call before a show waits for the document's load, which follows them.
+TEST_F(HostTest, TheStepBeforeAShowIsAwaitedFromAPageStillLoading) {
+  auto* update = host_->window("update");
+  GtkWidget* widget = GTK_WIDGET(static_cast<platform::gtk::GtkAppWindow*>(update)->gtk_window());
+  auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+  // The page as it is before its scripts have run: loading, without its step.
+  ASSERT_TRUE(run_in_page(view("update"),
+                          "const ipc = window.__CHRONODECK_IPC__; window.__ownStep = ipc.beforeShow;"
+                          "ipc.beforeShow = null; window.__stepRan = false;"
+                          "Object.defineProperty(document, 'readyState', { configurable: true, get: () => "
+                          "'interactive' });",
+                          nullptr));
+  update->show();
+  spin_until([] { return false; }, 300ms);
+  EXPECT_FALSE(mapped()) << "shown before the page could ready itself";
+
+  // Its scripts set the step, and the document finishes loading.
+  ASSERT_TRUE(run_in_page(view("update"),
+                          "window.__CHRONODECK_IPC__.beforeShow = () => { window.__stepRan = true; return "
+                          "window.__ownStep(); };"
+                          "delete document.readyState; window.dispatchEvent(new Event('load'));",
+                          nullptr));
+  EXPECT_TRUE(spin_until(mapped, 3s));
+  EXPECT_EQ(run_in_page(view("update"), "return window.__stepRan;", nullptr), std::optional<std::string>("true"));
+  update->hide();
+  run_in_page(view("update"), "window.__CHRONODECK_IPC__.beforeShow = window.__ownStep;", nullptr);
+}
+
 // The settings and the dialogs load their page only when first needed: the
 // settings at its first show, a dialog at its opening event, which its page
 // gets once it listens.

@@ -45,8 +45,12 @@ inline constexpr const char* kDeliverEventsScriptStart =
     "const ipc = window.__CHRONODECK_IPC__; if (ipc && ipc.onEvent) {";
 
 // Runs in a hidden page just before its window is mapped; the page's step
-// resolves once what the window shows is current (see PageReadyCall).
+// resolves once what the window shows is current (see PageReadyCall). The
+// engine may report a page loaded before its module scripts have run, which
+// set the step: the call waits for the document's load, which follows them.
 inline constexpr const char* kBeforeShowScript =
+    "if (document.readyState !== 'complete')"
+    "  await new Promise((loaded) => window.addEventListener('load', loaded, { once: true }));"
     "const ipc = window.__CHRONODECK_IPC__;"
     "return ipc && typeof ipc.beforeShow === 'function' ? ipc.beforeShow() : null;";
 
