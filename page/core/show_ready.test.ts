@@ -1,5 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
-import { createShowReady } from './show_ready';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createShowReady, stepsLimitMs } from './show_ready';
 
 function setup(refresh: () => Promise<void> = async () => undefined) {
   const order: string[] = [];
@@ -11,6 +11,8 @@ function setup(refresh: () => Promise<void> = async () => undefined) {
     },
     flushRenders: () => void order.push('flush'),
     warn,
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   });
   return { ready, order, warn };
 }
@@ -101,5 +103,43 @@ describe('before a window is shown', () => {
     remove();
     await ready.run();
     expect(order).toEqual(['refresh', 'flush', 'flush']);
+  });
+});
+
+describe('the wait for the steps', () => {
+  afterEach(() => void vi.useRealTimers());
+
+  // The page's own start, slow on a busy web process: its view renders 700 ms after the call.
+  const slowRender = 700;
+
+  /** A show whose view renders late and whose one step answers `answersAfter` ms after it is asked. */
+  async function slowStart(answersAfter: number) {
+    vi.useFakeTimers();
+    const { ready, order } = setup();
+    ready.renderingNow(new Promise((resolve) => setTimeout(resolve, slowRender)));
+    ready.add(async () => {
+      order.push('asked');
+      await new Promise((resolve) => setTimeout(resolve, answersAfter));
+      order.push('answered');
+    });
+    const shown: { with: string[] | null } = { with: null };
+    void ready.run().then(() => (shown.with = [...order]));
+    await vi.advanceTimersByTimeAsync(slowRender);
+    expect(order).toEqual(['refresh', 'flush', 'asked']);
+    return shown;
+  }
+
+  it('awaits a step answering within the limit counted from when the view rendered, however late that was', async () => {
+    const shown = await slowStart(stepsLimitMs - 1);
+    await vi.advanceTimersByTimeAsync(stepsLimitMs - 1);
+    expect(shown.with).toEqual(['refresh', 'flush', 'asked', 'answered', 'flush']);
+  });
+
+  it('shows without a step that outlasts the limit, which goes on', async () => {
+    const shown = await slowStart(stepsLimitMs + 100);
+    await vi.advanceTimersByTimeAsync(stepsLimitMs - 1);
+    expect(shown.with).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(shown.with).toEqual(['refresh', 'flush', 'asked', 'flush']);
   });
 });

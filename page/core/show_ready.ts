@@ -3,11 +3,19 @@
 // date (a hidden mirror does not follow the owner), the views render it, then
 // the views' own steps run (an overlay measures its card and places its window,
 // a dialog centres its window on the dialog), and the rendering they caused is
-// flushed too. The native side waits for this at most a short while and shows
-// the window anyway, so nothing here ever has to fail loudly.
+// flushed too. The steps' waits (a view's user or stored place, asked as the
+// page started) are bounded from when the view is rendered, not from the
+// native side's call: a page loaded by its window's first show spends a good
+// part of any fixed time on its own start, the more so on a busy web process,
+// and would be shown without what the server had answered in time. The native
+// side still shows the window after a longer limit of its own, for a page that
+// is stuck, so nothing here ever has to fail loudly.
 
 /** A view's own step before its window is shown; may be asynchronous. */
 export type ShowStep = () => Promise<unknown> | void;
+
+/** How long the views' steps may take at most, counted from when the view is rendered. */
+export const stepsLimitMs = 500;
 
 export interface ShowReadyDeps {
   /** Brings the view state up to date and notifies its subscribers. */
@@ -15,6 +23,8 @@ export interface ShowReadyDeps {
   /** Runs the renders the UI library has queued, now. */
   flushRenders: () => void;
   warn: (...args: unknown[]) => void;
+  setTimeout: (run: () => void, ms: number) => unknown;
+  clearTimeout: (handle: unknown) => void;
 }
 
 export interface ShowReady {
@@ -32,7 +42,7 @@ export interface ShowReady {
    * the steps the view adds run for that show too.
    */
   renderingNow(rendering: Promise<unknown>): void;
-  /** Everything before a show; never rejects. */
+  /** Everything before a show; never rejects, and never waits for the steps longer than `stepsLimitMs`. */
   run(): Promise<void>;
 }
 
@@ -83,7 +93,7 @@ export function createShowReady(deps: ShowReadyDeps): ShowReady {
       if (rendering) await rendering.catch(() => undefined);
       flush();
       // Each step measures what was just rendered; one that fails leaves the others.
-      await Promise.all(
+      const stepsDone = Promise.all(
         [...steps].map(async (step) => {
           try {
             await step();
@@ -92,6 +102,10 @@ export function createShowReady(deps: ShowReadyDeps): ShowReady {
           }
         }),
       );
+      // A step that outlasts the limit goes on; its result renders in the shown window.
+      let limit: unknown = null;
+      await Promise.race([stepsDone, new Promise<void>((resolve) => (limit = deps.setTimeout(resolve, stepsLimitMs)))]);
+      deps.clearTimeout(limit);
       flush();
     },
   };

@@ -24,6 +24,8 @@ const showReady = createShowReady({
   refreshState: () => refreshState(),
   flushRenders: renderQueuedNow,
   warn: (...args) => logWarn(...args),
+  setTimeout: (run, ms) => setTimeout(run, ms),
+  clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
 });
 
 /**

@@ -357,6 +357,28 @@ TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
   EXPECT_TRUE(spin_until([&] { return visibility("update") == std::optional<std::string>("\"hidden\""); }, 3s));
 }
 
+// A show that loads its window's page waits for the load only so long: a page
+// that does not load still gets its window.
+TEST_F(HostTest, AShowDoesNotWaitForAPageThatDoesNotLoad) {
+  auto* finish = host_->window("finish");
+  GtkWidget* widget = GTK_WIDGET(static_cast<platform::gtk::GtkAppWindow*>(finish)->gtk_window());
+  auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+  ASSERT_EQ(webkit_web_view_get_uri(view("finish")), nullptr) << "its page loads at its first show";
+  // The pages share one web process: a page that keeps it busy holds up the
+  // load of every other page.
+  ASSERT_TRUE(run_in_page(
+      view("hotspot"), "setTimeout(() => { const end = Date.now() + 6000; while (Date.now() < end); }, 0);", nullptr));
+  spin_until([] { return false; }, 200ms);
+  finish->show();
+  EXPECT_TRUE(spin_until(mapped, 4s));
+  EXPECT_TRUE(finish->is_visible());
+  // Once the web process is free the page loads, in the window already shown.
+  EXPECT_TRUE(spin_until(
+      [] { return run_in_page(view("finish"), "return document.readyState;", nullptr) == "\"complete\""; }, 20s));
+  EXPECT_TRUE(mapped());
+  finish->hide();
+}
+
 }  // namespace
 }  // namespace chronodeck
 

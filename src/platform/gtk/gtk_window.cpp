@@ -16,8 +16,13 @@ namespace chronodeck::platform::gtk {
 namespace {
 
 constexpr const char* kTarget = "chronodeck::window";
-// How long a show waits at most for the page to bring its view up to date.
-constexpr unsigned kPageReadyLimitMs = 500;
+// How long a show waits at most, from the request, for the page to load (a page
+// loaded by that show) and to answer that its view is up to date. The page
+// bounds its own waits, for the owner's state and the server's answers, more
+// tightly and from when it is ready, as its start may take a while on a busy
+// web process; this bound is for a page that is stuck, so that its window
+// still comes up.
+constexpr unsigned kShowLimitMs = 2000;
 
 bool is_app_uri(const char* uri) {
   if (!uri) return false;
@@ -180,6 +185,7 @@ void GtkAppWindow::request_page() {
 
 GtkAppWindow::~GtkAppWindow() {
   readying_.reset();
+  stop_load_limit();
   if (content_manager_) {
     g_signal_handlers_disconnect_by_data(content_manager_, this);
     webkit_user_content_manager_unregister_script_message_handler(content_manager_, "chronodeck");
@@ -296,6 +302,7 @@ void GtkAppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoint
   self->page_loaded_ = true;
   if (self->show_when_loaded_) {
     self->show_when_loaded_ = false;
+    self->stop_load_limit();
     self->ready_and_reveal();
   }
 }
@@ -417,22 +424,41 @@ void GtkAppWindow::show() {
     return;
   }
   if (readying_ || show_when_loaded_) return;
+  show_deadline_us_ = g_get_monotonic_time() + static_cast<gint64>(kShowLimitMs) * 1000;
   if (!page_loaded_) {
     // A page loaded on demand is loaded by its first show; the window waits for it.
     show_when_loaded_ = true;
     request_page();
+    load_limit_source_ = g_timeout_add(kShowLimitMs, on_load_limit, this);
     return;
   }
   ready_and_reveal();
 }
 
+gboolean GtkAppWindow::on_load_limit(gpointer data) {
+  auto* self = static_cast<GtkAppWindow*>(data);
+  self->load_limit_source_ = 0;  // this source ends by returning
+  self->show_when_loaded_ = false;
+  log::warn(kTarget, "the page of window " + self->label() + " did not load in time; the window is shown without it");
+  self->page_ready();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkAppWindow::stop_load_limit() {
+  if (load_limit_source_ != 0) g_source_remove(load_limit_source_);
+  load_limit_source_ = 0;
+}
+
 void GtkAppWindow::ready_and_reveal() {
   // A hidden page follows the shared state only loosely; it is brought up to
   // date before the mapping, so its first painted frame is already current.
-  readying_ = std::make_unique<PageReadyCall>(view_, kPageReadyLimitMs, [this] { page_ready(); });
+  // The page's load, when this show started it, counts against the same limit.
+  const gint64 left_us = std::max<gint64>(0, show_deadline_us_ - g_get_monotonic_time());
+  readying_ = std::make_unique<PageReadyCall>(view_, static_cast<unsigned>(left_us / 1000), [this] { page_ready(); });
 }
 
 void GtkAppWindow::page_ready() {
+  stop_load_limit();
   readying_.reset();
   reveal();
   if (focus_when_shown_) {
@@ -453,6 +479,7 @@ void GtkAppWindow::reveal() {
 
 void GtkAppWindow::hide() {
   readying_.reset();
+  stop_load_limit();
   show_when_loaded_ = false;
   focus_when_shown_ = false;
   gtk_widget_hide(window_);

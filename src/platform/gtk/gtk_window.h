@@ -57,8 +57,8 @@ class GtkAppWindow final : public Window {
   void show_initially();
 
   const std::string& label() const override { return cfg_.label; }
-  // A hidden window is mapped only once its page has brought what it shows up
-  // to date (or the short time limit ran out); it counts as visible meanwhile.
+  // A hidden window is mapped only once its page has loaded and brought what it
+  // shows up to date (or the time limit ran out); it counts as visible meanwhile.
   void show() override;
   void hide() override;
   void focus() override;
@@ -108,6 +108,9 @@ class GtkAppWindow final : public Window {
   void page_ready();
   // Asks the page to bring what it shows up to date, then maps the window.
   void ready_and_reveal();
+  // A show gave up waiting for its page to load.
+  static gboolean on_load_limit(gpointer self);
+  void stop_load_limit();
   // The window table's shadow, drawn where the desktop can show one.
   void draw_shadow_where_possible();
 
@@ -128,9 +131,13 @@ class GtkAppWindow final : public Window {
   std::unique_ptr<PageReadyCall> readying_;
   bool focus_when_shown_ = false;
   bool page_requested_ = false;
-  bool page_loaded_ = false;  // the page finished loading (it runs its scripts before that)
-  // Shown before its page had loaded: the show goes on once it has.
+  bool page_loaded_ = false;  // the engine reports the page loaded (its module scripts may not have run yet)
+  // Shown before its page had loaded: the show goes on once it has, or when
+  // the load takes too long.
   bool show_when_loaded_ = false;
+  guint load_limit_source_ = 0;
+  // Monotonic time by which the pending show maps the window.
+  gint64 show_deadline_us_ = 0;
   bool passive_ = false;  // a passive frame: never focus, never the mouse
   int frame_px_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
