@@ -113,6 +113,31 @@ TEST_F(HostTest, ShowMainBringsAMinimisedMainWindowBackWithTheKeyboard) {
   main_window->hide();
 }
 
+// A hidden window is mapped only once its page is ready; the keyboard asked for
+// meanwhile must follow the mapping, wherever the keyboard was before.
+TEST_F(HostTest, AWindowShownFromHiddenTakesTheKeyboardFromTheWindowThatHadIt) {
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(other), "another program");
+  gtk_widget_show(other);
+  for (const auto& [label, command] : {std::pair{"main", "show_main"}, std::pair{"update", "show_update"}}) {
+    auto* window = static_cast<platform::gtk::GtkAppWindow*>(host_->window(label));
+    GtkWidget* widget = GTK_WIDGET(window->gtk_window());
+    const auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+    // Its page has loaded, so the show waits only for the page to ready itself.
+    window->show();
+    ASSERT_TRUE(spin_until(mapped, 5s)) << label;
+    window->hide();
+    gtk_window_present(GTK_WINDOW(other));
+    ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(GTK_WINDOW(other)) != FALSE; }, 3s)) << label;
+
+    EXPECT_EQ(invoke_from_page(view("strip"), command, Json::object()), (Json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_TRUE(spin_until([&] { return mapped() && window->is_focused(); }, 3s)) << label;
+    EXPECT_FALSE(gtk_window_is_active(GTK_WINDOW(other))) << label;
+    window->hide();
+  }
+  gtk_widget_destroy(other);
+}
+
 TEST_F(HostTest, MainWindowTitleCarriesTheVersion) {
   // Nobody is signed in here, so the title has no user part.
   EXPECT_TRUE(spin_until(
