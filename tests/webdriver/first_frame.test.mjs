@@ -2,7 +2,8 @@
 // already shows the timer as it is at that moment, on the window's first
 // opening and on a reopening after the timer changed while it was hidden
 // (time moved on; paused with a row added). What the first frame shows is read
-// at the first animation frame after the page saw its window become visible.
+// at the first animation frame after the page saw its window become visible,
+// and compared with what the strip beside it showed then.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pagesOnDemand, startProgram, waitFor } from './harness.mjs';
@@ -49,11 +50,22 @@ const probes = {
 };
 
 // Every page records what its first animation frame after its window became
-// visible shows (window.__firstFrame). It runs before the page's own scripts,
-// so it also watches a page that loads only when its window is first shown.
+// visible shows (window.__firstFrame); the strip records each time it shows
+// and when (window.__stripShown). It runs before the page's own scripts, so it
+// also watches a page that loads only when its window is first shown.
 const firstFrameWatch = `(() => {
+  const win = new URLSearchParams(location.search).get('win');
+  if (win === 'strip') {
+    window.__stripShown = [];
+    const record = () => {
+      const text = document.querySelector('[data-strip="shown"]')?.textContent;
+      if (text && window.__stripShown.at(-1)?.text !== text) window.__stripShown.push({ at: Date.now(), text });
+    };
+    new MutationObserver(record).observe(document, { subtree: true, childList: true, characterData: true });
+    return;
+  }
   const probes = { ${Object.entries(probes).map(([label, probe]) => `${label}: () => ${probe}`).join(', ')} };
-  const probe = probes[new URLSearchParams(location.search).get('win')];
+  const probe = probes[win];
   if (!probe) return;
   window.__firstFrame = null;
   document.addEventListener('visibilitychange', () => {
@@ -113,19 +125,25 @@ async function ownerShows(check, message) {
   });
 }
 
-/** The timer's total as the server counts it at local time `at` (one active row runs). */
-function totalAt(at) {
-  const timer = app.standin.timer();
-  const sum = timer.items.reduce((s, i) => s + i.seconds, 0);
-  const runs = !timer.paused && timer.items.some((i) => i.status === 'active');
-  return sum - (runs ? (timer.computedAtEpochMs - at) / 1000 : 0);
+/** The total the strip showed at local time `at`. */
+async function stripShownAt(at) {
+  const shown = await app.run('strip', 'return window.__stripShown');
+  const then = shown.filter((s) => s.at <= at).at(-1);
+  assert.ok(then, `the strip showed a time before ${at}`);
+  return then.text;
 }
 
-function assertCurrentTime(frame, label, what) {
-  const shown = seconds(frame.shown.total);
-  const expected = totalAt(frame.at);
-  // The views show whole seconds of a state computed just before the show.
-  assert.ok(Math.abs(shown - expected) <= 1.5, `${label} ${what}: first frame shows ${frame.shown.total}, the timer held ${expected.toFixed(1)} s`);
+/**
+ * The window shows the time the user sees beside it, in the strip. Both show
+ * whole seconds of the owner's state, which it recomputes once a second (the
+ * strip runs up to a second and a half behind the server, so the server is no
+ * measure); a frame painted as the strip turns to the next second may be that
+ * one second apart.
+ */
+async function assertCurrentTime(frame, label, what) {
+  const strip = await stripShownAt(frame.at);
+  const apart = Math.abs(seconds(frame.shown.total) - seconds(strip));
+  assert.ok(apart <= 1, `${label} ${what}: the window shows ${frame.shown.total}, the strip ${strip}`);
 }
 
 for (const label of Object.keys(windows)) {
@@ -139,21 +157,21 @@ for (const label of Object.keys(windows)) {
     const first = await firstFrameOfShow(label);
     assert.deepEqual(first.shown.rows, ['901', '902'], `${label} first opening: rows`);
     if (label !== 'send') assert.equal(first.shown.label, 'Loguje se', `${label} first opening: status`);
-    assertCurrentTime(first, label, 'first opening');
+    await assertCurrentTime(first, label, 'first opening');
     // While shown, the window follows the owner: its time moves on each second.
     const moved = await app.waitInPage(
       label,
       `const s = ${probes[label]}; return s.total !== ${JSON.stringify(first.shown.total)} && { at: Date.now(), shown: s };`,
       { timeoutMs: 3000, message: `${label} shown: its time moves on` },
     );
-    assertCurrentTime(moved, label, 'shown a second later');
+    await assertCurrentTime(moved, label, 'shown a second later');
     await hide(label);
 
     // Time moves on while the window is hidden.
     const hiddenAt = seconds(await ownerShows('() => true', 'the strip'));
     await ownerShows(`(t) => (${seconds.toString()})(t) >= ${hiddenAt + 3}`, 'three seconds later');
     const later = await firstFrameOfShow(label);
-    assertCurrentTime(later, label, 'reopened after time moved on');
+    await assertCurrentTime(later, label, 'reopened after time moved on');
     await hide(label);
 
     // Paused, and a row added, while hidden.
