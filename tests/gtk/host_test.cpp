@@ -116,7 +116,10 @@ TEST_F(HostTest, ShowMainBringsAMinimisedMainWindowBackWithTheKeyboard) {
 // A hidden window is mapped only once its page is ready; the keyboard asked for
 // meanwhile must follow the mapping, wherever the keyboard was before.
 TEST_F(HostTest, AWindowShownFromHiddenTakesTheKeyboardFromTheWindowThatHadIt) {
-  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Gone with the test, also when a check ends it early.
+  const std::unique_ptr<GtkWidget, void (*)(GtkWidget*)> keeper(gtk_window_new(GTK_WINDOW_TOPLEVEL),
+                                                                gtk_widget_destroy);
+  GtkWidget* other = keeper.get();
   gtk_window_set_title(GTK_WINDOW(other), "another program");
   gtk_widget_show(other);
   for (const auto& [label, command] : {std::pair{"main", "show_main"}, std::pair{"update", "show_update"}}) {
@@ -135,7 +138,6 @@ TEST_F(HostTest, AWindowShownFromHiddenTakesTheKeyboardFromTheWindowThatHadIt) {
     EXPECT_FALSE(gtk_window_is_active(GTK_WINDOW(other))) << label;
     window->hide();
   }
-  gtk_widget_destroy(other);
 }
 
 TEST_F(HostTest, MainWindowTitleCarriesTheVersion) {
