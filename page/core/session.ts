@@ -92,7 +92,7 @@ async function startMirror(): Promise<void> {
 
 /** How long `refreshViewState` waits for the owner at most. */
 const refreshWaitMs = 500;
-/** Before a show the wait is shorter: the native side shows the window after 500 ms anyway. */
+/** Before a show the wait is shorter: a stale state is better than a late window. */
 const beforeShowWaitMs = 400;
 
 /**
