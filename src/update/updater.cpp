@@ -9,6 +9,7 @@
 #include "brix_http/curl_support.h"
 #include "brix_http/request_headers.h"
 #include "files/replace_file.h"
+#include "log/log.h"
 #include "update/minisign.h"
 #include "update/release_binding.h"
 #include "update/semver.h"
@@ -16,40 +17,38 @@
 namespace chronodeck::update {
 namespace {
 
+constexpr const char* kTarget = "chronodeck::updater";
+
 struct Fetched {
+  explicit Fetched(std::size_t limit) : body(limit) {}
   long status = 0;
-  std::string body;
+  BoundedBuffer body;
   bool too_big = false;
-  std::size_t limit = 0;
   CURL* easy = nullptr;
   base::StopFlag stop;
 };
 
-// The body grows to the announced size at once (within the limit), or by
-// doubling up to the limit when none is announced: never a second copy of a
-// large package in flight.
+// The body takes the announced size at once, or grows by doubling up to the
+// limit when none is announced: never a second copy of a large package in
+// flight, and never a block larger than the limit. A length announced past the
+// limit is refused before any byte is kept.
 bool make_room(Fetched& f, std::size_t more) {
-  const std::size_t needed = f.body.size() + more;
-  if (needed > f.limit) return false;
-  if (f.body.empty()) {
-    curl_off_t announced = -1;
-    if (curl_easy_getinfo(f.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced > 0) {
-      if (static_cast<std::uint64_t>(announced) > f.limit) return false;
-      f.body.reserve(std::max(needed, static_cast<std::size_t>(announced)));
-    }
+  if (f.body.size() > 0) return true;
+  curl_off_t announced = -1;
+  if (curl_easy_getinfo(f.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) != CURLE_OK || announced <= 0) {
+    return true;
   }
-  if (needed > f.body.capacity()) f.body.reserve(std::min(f.limit, std::max(needed, f.body.capacity() * 2)));
-  return true;
+  if (static_cast<std::uint64_t>(announced) > f.body.limit()) return false;
+  return f.body.reserve(std::max(more, static_cast<std::size_t>(announced)));
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* f = static_cast<Fetched*>(user);
   const std::size_t n = size * count;
-  if (!make_room(*f, n)) {
+  if (!make_room(*f, n) || !f->body.append({data, n})) {
     f->too_big = true;
     return 0;
   }
-  f->body.append(data, n);
   return n;
 }
 
@@ -74,8 +73,7 @@ std::variant<Fetched, std::string> fetch_https(const std::string& url, const Tex
   if (!easy) return std::string(curl_easy_strerror(CURLE_FAILED_INIT));
   CURL* h = easy.get();
   char error_buffer[CURL_ERROR_SIZE] = {0};
-  Fetched fetched;
-  fetched.limit = limits.max_bytes;
+  Fetched fetched(limits.max_bytes);
   fetched.easy = h;
   fetched.stop = stop;
   auto header_list = brix_http::to_curl_header_list(brix_http::curl_header_lines(headers, {}));
@@ -140,7 +138,7 @@ std::variant<std::optional<UpdateOffer>, std::string> Updater::check(const TextM
   if (answer.status < 200 || answer.status > 299) {
     return "the update server answered with status " + std::to_string(answer.status);
   }
-  auto offer = parse_update_offer(answer.body);
+  auto offer = parse_update_offer(answer.body.view());
   if (auto* err = std::get_if<std::string>(&offer)) return *err;
   auto& made = std::get<UpdateOffer>(offer);
   auto offered = parse_semver(made.version);
@@ -166,7 +164,11 @@ std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& 
   if (answer.status < 200 || answer.status > 299) {
     return "the update package could not be downloaded: status " + std::to_string(answer.status);
   }
-  auto verified = verify_minisign(answer.body, offer.signature, std::get<MinisignPublicKey>(key));
+  // What the package took in memory, for the download benchmark and for a
+  // report of a program that ran short of it.
+  log::info(kTarget, "update package received: " + std::to_string(answer.body.size()) + " bytes, held in " +
+                         std::to_string(answer.body.capacity()) + " bytes");
+  auto verified = verify_minisign(answer.body.view(), offer.signature, std::get<MinisignPublicKey>(key));
   if (auto* bad = std::get_if<std::string>(&verified)) return *bad;
   if (auto unbound = check_release_binding(std::get<SignedComment>(verified).text, offer.version,
                                            config_.current_version, release_target(config_))) {
@@ -179,7 +181,7 @@ std::optional<std::string> Updater::install(const VerifiedPackage& package) cons
   // The new program file gets the rights of the one it replaces.
   struct stat st {};
   if (::stat(config_.executable.c_str(), &st) != 0) return base::os_error_text(errno);
-  return files::replace_file(config_.executable, package.bytes, st.st_mode & 07777);
+  return files::replace_file(config_.executable, package.bytes.view(), st.st_mode & 07777);
 }
 
 }  // namespace chronodeck::update

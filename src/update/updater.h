@@ -12,6 +12,7 @@
 
 #include "base/arg_reader.h"
 #include "base/stop_flag.h"
+#include "update/bounded_buffer.h"
 #include "update/update_offer.h"
 
 namespace chronodeck::update {
@@ -45,7 +46,7 @@ std::string release_target(const UpdaterConfig& config);
 std::chrono::milliseconds download_deadline(const UpdaterConfig& config);
 
 struct VerifiedPackage {
-  std::string bytes;
+  BoundedBuffer bytes;
 };
 
 class Updater {

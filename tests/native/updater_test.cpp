@@ -34,6 +34,14 @@ std::string release_comment(const std::string& version, const std::string& targe
   return "timestamp:1760000000\tfile:chronodeck\tversion:" + version + "\ttarget:" + target;
 }
 
+// What the stand-in's /raw/bytes/<n> serves: byte i is the pattern's i % 64.
+std::string standin_pattern(std::size_t size) {
+  static const std::string pattern = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_";
+  std::string out(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) out[i] = pattern[i % pattern.size()];
+  return out;
+}
+
 class UpdaterTest : public ::testing::Test {
  protected:
   UpdaterTest() : key_(MinisignKey::make(dir_.path / "key")), other_(MinisignKey::make(dir_.path / "other")) {}
@@ -164,6 +172,23 @@ TEST_F(UpdaterTest, AGoodPackageReplacesTheProgramFileWithExactlyItsBytes) {
   EXPECT_EQ(std::distance(fs::directory_iterator(program_.parent_path()), fs::directory_iterator()), 1);
 }
 
+// Without an announced length the package's buffer grows by doubling, and the
+// last step stops at the largest package allowed, not at twice the one before.
+TEST_F(UpdaterTest, AChunkedPackageNearTheLimitNeverTakesMoreThanTheLimit) {
+  UpdaterConfig capped = config(standin_.https());
+  capped.max_package_bytes = 1'000'000;
+  const std::size_t size = 999'000;
+  const std::string bytes = standin_pattern(size);
+  register_release("3.2.0", "unused", release_signed(bytes), "/raw/bytes/" + std::to_string(size) + "?chunked=1");
+  auto offer = checked();
+  ASSERT_TRUE(offer);
+  auto package = Updater(capped).download(*offer, {});
+  ASSERT_TRUE(std::holds_alternative<VerifiedPackage>(package)) << std::get<std::string>(package);
+  const BoundedBuffer& got = std::get<VerifiedPackage>(package).bytes;
+  EXPECT_TRUE(got.view() == bytes);
+  EXPECT_LE(got.capacity(), capped.max_package_bytes);
+}
+
 // Whatever a hostile endpoint offers, only the release signed for this very
 // offer and target installs; everything else fails with its reason.
 TEST_F(UpdaterTest, HostileOffersLeaveTheProgramFileUntouched) {
@@ -277,7 +302,7 @@ TEST_F(UpdaterTest, HostileDeliveriesEndWithAClearText) {
 TEST_F(UpdaterTest, AnInstallThatCannotWriteFailsWithTheSystemsText) {
   UpdaterConfig cfg = config(standin_.https());
   cfg.executable = dir_.path / "gone" / "chronodeck";
-  auto err = Updater(cfg).install(VerifiedPackage{"new"});
+  auto err = Updater(cfg).install(VerifiedPackage{BoundedBuffer::copy_of("new")});
   ASSERT_TRUE(err);
   EXPECT_NE(err->find("(os error 2)"), std::string::npos) << *err;
   EXPECT_FALSE(fs::exists(dir_.path / "gone"));

@@ -5,8 +5,10 @@
 // the package is refused afterwards (it is no signed release), as a hostile
 // server's would be. Prints, per download, the growth of the main process's
 // peak resident memory (VmHWM) against the package size as a ratio (1.0 is one
-// copy of the package), and the main process's USS beside its PSS before and
-// after (the package is freed once refused).
+// copy of the package), the capacity of the buffer the package was held in (as
+// the program logs it; never more than the largest package allowed), and the
+// main process's USS beside its PSS before and after (the package is freed
+// once refused).
 import { copyFileSync, chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -20,6 +22,12 @@ const size = megabytes * 1024 * 1024;
 const mb = (kb) => `${(kb / 1024).toFixed(1)} MB`;
 const status = (pid, field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
 const mainMemory = (pid) => treeMemory(pid).processes.find((p) => p.pid === pid);
+const mib = (bytes) => `${(bytes / 1024 / 1024).toFixed(1)} MiB`;
+// The capacity the last download's buffer had, from the program's log line.
+const lastCapacity = (log) => {
+  const lines = [...log.matchAll(/update package received: (\d+) bytes, held in (\d+) bytes/g)];
+  return lines.length ? Number(lines[lines.length - 1][2]) : null;
+};
 
 const work = mkdtempSync(join(tmpdir(), 'chronodeck-update-bench-'));
 const program = join(work, 'chronodeck');
@@ -48,7 +56,13 @@ try {
     );
     const peak = status(pid, 'VmHWM') - resident;
     const after = mainMemory(pid);
+    const capacity = lastCapacity(app.log());
     console.log(`${label}: peak growth ${mb(peak)} = ${(peak / (size / 1024)).toFixed(2)} x the package (${outcome})`);
+    console.log(
+      capacity === null
+        ? '  buffer capacity: not in the log'
+        : `  buffer capacity ${mib(capacity)} = ${(capacity / size).toFixed(2)} x the package`,
+    );
     console.log(`  main process USS ${mb(before.uss)} -> ${mb(after.uss)}, PSS ${mb(before.pss)} -> ${mb(after.pss)}`);
   }
 } finally {
