@@ -89,6 +89,18 @@ class UpdaterTest : public ::testing::Test {
         Json{{"chunks", chunks}, {"headers", {{"Content-Type", "application/octet-stream"}}}, {"end", "close"}});
     return r.value("path", "");
   }
+  // A raw stream on the stand-in that announces `length` bytes, sends `sent`
+  // and then holds the connection open without another byte.
+  std::string announcing(std::size_t length, const std::string& sent) {
+    Json chunks = Json::array();
+    if (!sent.empty()) chunks.push_back({{"text", sent}});
+    const Json r = standin_.call(
+        "POST", "/__standin/raw-stream",
+        Json{{"chunks", chunks},
+             {"headers", {{"Content-Type", "application/octet-stream"}, {"Content-Length", std::to_string(length)}}},
+             {"end", "hold"}});
+    return r.value("path", "");
+  }
   std::optional<UpdateOffer> checked() {
     auto result = updater().check({{"Authorization", bearer_}}, 15s);
     EXPECT_TRUE(std::holds_alternative<std::optional<UpdateOffer>>(result)) << std::get<std::string>(result);
@@ -250,7 +262,9 @@ TEST_F(UpdaterTest, HostileOffersLeaveTheProgramFileUntouched) {
 }
 
 // A download ends: at its overall deadline however slowly bytes trickle in, at
-// once when more is announced than a package may be, and when it is stopped.
+// once when more is announced than a package may be (before a byte of the body
+// is kept, so a server that announces much and then stalls is refused without
+// waiting for the deadline), and when it is stopped.
 TEST_F(UpdaterTest, HostileDeliveriesEndWithAClearText) {
   UpdaterConfig small = config(standin_.https());
   small.max_package_bytes = 1000;
@@ -266,6 +280,10 @@ TEST_F(UpdaterTest, HostileDeliveriesEndWithAClearText) {
       // 1.4 bytes a second passes the stall rule; 40 of them would take 28 s.
       {"a trickle", trickle(40, 700), "Operation timed out after 2"},
       {"more announced than allowed", "/raw/bytes/5000", kPackageTooLarge},
+      // Refused from the headers alone: no body byte ever comes.
+      {"more announced than allowed, then nothing", announcing(5000, ""), kPackageTooLarge},
+      // Refused at the first bytes, before they are kept.
+      {"more announced than allowed, then a few bytes", announcing(5000, "0123456789"), kPackageTooLarge},
       {"more sent than allowed", "/raw/bytes/5000?chunked=1", kPackageTooLarge},
   };
   for (const auto& c : cases) {
