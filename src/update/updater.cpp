@@ -127,6 +127,8 @@ std::chrono::milliseconds download_deadline(const UpdaterConfig& config) {
 
 std::variant<std::optional<UpdateOffer>, std::string> Updater::check(const TextMap& headers,
                                                                      std::chrono::milliseconds time_limit) const {
+  // The transfer takes a limit of zero as none at all.
+  if (time_limit.count() <= 0) return std::string(kNoCheckLimit);
   auto running = parse_semver(config_.current_version);
   if (!running) return std::string("the running version is not a semantic version");
   FetchLimits limits;

@@ -54,7 +54,8 @@ class Updater {
   explicit Updater(UpdaterConfig config) : config_(std::move(config)) {}
 
   // The offer of a version newer than the running one; nothing when the
-  // endpoint answers 204 or offers nothing newer; an error text otherwise.
+  // endpoint answers 204 or offers nothing newer; an error text otherwise,
+  // also for a `time_limit` that is not positive.
   // `headers` go to the endpoint only (it is the server's own address).
   std::variant<std::optional<UpdateOffer>, std::string> check(const TextMap& headers,
                                                               std::chrono::milliseconds time_limit) const;
@@ -79,5 +80,6 @@ class Updater {
 
 inline constexpr const char* kUpdateCancelled = "the update was cancelled";
 inline constexpr const char* kPackageTooLarge = "the update server's answer is larger than allowed";
+inline constexpr const char* kNoCheckLimit = "the update check needs a time limit of more than nothing";
 
 }  // namespace chronodeck::update

@@ -1,5 +1,6 @@
 #include "update/updater_commands.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <variant>
@@ -19,6 +20,9 @@ constexpr const char* kEndpointPath = "/api/ext/v1/app/update/{{target}}/{{arch}
 // Offers kept for the page; an hourly check in three windows stays far below this.
 constexpr std::size_t kMaxEntries = 64;
 constexpr std::chrono::milliseconds kDefaultCheckLimit{15'000};
+// The longest check limit taken: what the transfer's millisecond count holds
+// on every platform (some 24 days).
+constexpr double kLongestCheckLimitMs = 2'147'483'647.0;
 
 #if defined(__x86_64__)
 constexpr const char* kArch = "x86_64";
@@ -50,6 +54,30 @@ std::variant<TextMap, std::string> read_headers(const Json& args) {
     out.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
   }
   return out;
+}
+
+// The reader's description of a value, also of a number that JSON text cannot
+// hold (which it would write as null).
+std::string describe_value(const Json& v) {
+  if (!v.is_number_float() || std::isfinite(v.get<double>())) return base::describe_json_value(v);
+  const double x = v.get<double>();
+  return std::string("floating point `") + (std::isnan(x) ? "NaN" : x > 0 ? "inf" : "-inf") + "`";
+}
+
+// The check's time limit in milliseconds (absent or null: the default). A
+// fraction is rounded up: a limit the page gave must never become none.
+std::variant<std::chrono::milliseconds, std::string> read_time_limit(const Json& args) {
+  auto it = args.find("timeout");
+  if (it == args.end() || it->is_null()) return kDefaultCheckLimit;
+  const std::string refused = "invalid args `timeout` for command `plugin:updater|check`: ";
+  const std::string expected = "expected a number of milliseconds above 0 and at most " +
+                               std::to_string(static_cast<std::int64_t>(kLongestCheckLimitMs));
+  if (!it->is_number()) return refused + "invalid type: " + describe_value(*it) + ", " + expected;
+  const double ms = it->get<double>();
+  if (!std::isfinite(ms) || ms <= 0 || ms > kLongestCheckLimitMs) {
+    return refused + "invalid value: " + describe_value(*it) + ", " + expected;
+  }
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(ms)));
 }
 
 std::optional<std::uint32_t> read_rid(const Json& args) {
@@ -143,11 +171,9 @@ void UpdaterCommands::add_to(framework::FrameworkCommands& commands) {
   commands.add_blocking("plugin:updater|check", [this](const std::string&, const Json& args) {
     auto headers = read_headers(args);
     if (auto* err = std::get_if<std::string>(&headers)) return CommandOutcome::error(*err);
-    auto limit = kDefaultCheckLimit;
-    if (auto it = args.find("timeout"); it != args.end() && it->is_number() && it->get<double>() > 0) {
-      limit = std::chrono::milliseconds(static_cast<long long>(it->get<double>()));
-    }
-    auto result = updater_.check(std::get<TextMap>(headers), limit);
+    auto limit = read_time_limit(args);
+    if (auto* err = std::get_if<std::string>(&limit)) return CommandOutcome::error(*err);
+    auto result = updater_.check(std::get<TextMap>(headers), std::get<std::chrono::milliseconds>(limit));
     if (auto* err = std::get_if<std::string>(&result)) return CommandOutcome::error(*err);
     auto& offer = std::get<std::optional<UpdateOffer>>(result);
     if (!offer) return CommandOutcome::null();

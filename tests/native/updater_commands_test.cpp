@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <limits>
 
 #include "config/app_config.h"
 #include "framework/framework_commands.h"
@@ -39,7 +40,12 @@ class UpdaterCommandsTest : public ::testing::Test {
     fs::create_directories(program_.parent_path());
     std::ofstream(program_) << "old program";
     ::chmod(program_.c_str(), 0750);
-    facility_ = std::make_unique<UpdaterCommands>(UpdaterConfig{standin_.https() + kPath, "3.1.0", "linux", "x86_64",
+    use_endpoint(kPath);
+  }
+
+  // The facility, asking the update endpoint at `path` on the stand-in.
+  void use_endpoint(const std::string& path) {
+    facility_ = std::make_unique<UpdaterCommands>(UpdaterConfig{standin_.https() + path, "3.1.0", "linux", "x86_64",
                                                                 key_.setting(), standin_.ca_file(), program_});
     facility_->add_to(commands_);
   }
@@ -123,6 +129,47 @@ TEST_F(UpdaterCommandsTest, ClosingTheHandleStopsARunningUpdate) {
   EXPECT_EQ(test_support::read_file(program_), "old program");
   // The handle is gone.
   EXPECT_EQ(call("plugin:updater|download", {{"rid", rid}}).value, "unknown update handle");
+}
+
+// The check's time limit comes from the page: what is no limit, or none that
+// the transfer can hold, is refused before anything is asked, and a fraction
+// of a millisecond is a limit still, never none at all.
+TEST_F(UpdaterCommandsTest, ACheckTakesOnlyATimeLimitItCanKeep) {
+  use_endpoint("/raw/silent?t={{target}}");
+  const std::string refused = "invalid args `timeout` for command `plugin:updater|check`: ";
+  const std::string expected = ", expected a number of milliseconds above 0 and at most 2147483647";
+  const struct {
+    Json timeout;
+    std::string refusal;  // none: the check runs and only its limit ends it
+  } cases[] = {
+      {1e300, refused + "invalid value: floating point `1e+300`" + expected},
+      {std::numeric_limits<double>::quiet_NaN(), refused + "invalid value: floating point `NaN`" + expected},
+      {std::numeric_limits<double>::infinity(), refused + "invalid value: floating point `inf`" + expected},
+      {0, refused + "invalid value: integer `0`" + expected},
+      {-1, refused + "invalid value: integer `-1`" + expected},
+      {-0.5, refused + "invalid value: floating point `-0.5`" + expected},
+      {2147483648.0, refused + "invalid value: floating point `2147483648.0`" + expected},
+      {"15000", refused + "invalid type: string \"15000\"" + expected},
+      // The silent endpoint answers nothing: only the limit ends these.
+      {0.5, ""},
+      {1500, ""},
+  };
+  auto asked = [&] { return standin_.call("GET", "/__standin/requests?path=/raw/silent").size(); };
+  for (const auto& c : cases) {
+    const auto asked_before = asked();
+    const Answer answer = call("plugin:updater|check", {{"timeout", c.timeout}});
+    ASSERT_TRUE(answer.done) << c.timeout.dump();
+    EXPECT_FALSE(answer.ok) << c.timeout.dump();
+    const std::string text = answer.value.is_string() ? answer.value.get<std::string>() : answer.value.dump();
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(text, c.refusal) << c.timeout.dump();
+      EXPECT_EQ(asked(), asked_before) << c.timeout.dump();
+    } else {
+      // A limit of a millisecond may already end the handshake ("SSL connection timeout").
+      EXPECT_TRUE(text.find("timed out") != std::string::npos || text.find("timeout") != std::string::npos)
+          << c.timeout.dump() << ": " << text;
+    }
+  }
 }
 
 // Every call of an automated run goes to the server it was given, the update

@@ -158,6 +158,12 @@ TEST_F(UpdaterTest, FailedChecksAreErrors) {
     EXPECT_NE(std::get<std::string>(result).find(c.expected), std::string::npos)
         << c.path << ": " << std::get<std::string>(result);
   }
+  // A limit of nothing would be no limit at all to the transfer: refused before anything is asked.
+  auto unlimited = updater().check({{"Authorization", bearer_}}, 0ms);
+  ASSERT_TRUE(std::holds_alternative<std::string>(unlimited));
+  EXPECT_EQ(std::get<std::string>(unlimited), kNoCheckLimit);
+  EXPECT_TRUE(requests("/api/ext/v1/app/update/linux/x86_64/3.1.0").empty());
+
   // Without the test CA the stand-in's certificate is refused.
   UpdaterConfig untrusted = config(standin_.https());
   untrusted.ca_file.clear();
