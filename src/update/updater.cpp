@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include "base/os_error.h"
 #include "brix_http/curl_support.h"
 #include "brix_http/request_headers.h"
 #include "files/replace_file.h"
 #include "log/log.h"
+#include "update/install_leftovers.h"
 #include "update/minisign.h"
 #include "update/release_binding.h"
 #include "update/semver.h"
@@ -180,6 +182,11 @@ std::variant<VerifiedPackage, std::string> Updater::download(const UpdateOffer& 
 }
 
 std::optional<std::string> Updater::install(const VerifiedPackage& package) const {
+  // Two windows may install at once: neither may take the other's new file
+  // for a leftover.
+  static std::mutex installing;
+  std::lock_guard lock(installing);
+  remove_install_leftovers(config_.executable);
   // The new program file gets the rights of the one it replaces.
   struct stat st {};
   if (::stat(config_.executable.c_str(), &st) != 0) return base::os_error_text(errno);

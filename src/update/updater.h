@@ -69,7 +69,8 @@ class Updater {
 
   // Replaces the program file with the package: a new file beside it with the
   // same rights, flushed to disk, renamed over it. An error text on failure,
-  // and then the program file is unchanged.
+  // and then the program file is unchanged. New files that an earlier install
+  // left beside the program when it was killed are removed first.
   std::optional<std::string> install(const VerifiedPackage& package) const;
 
   const UpdaterConfig& config() const { return config_; }

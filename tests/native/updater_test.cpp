@@ -8,7 +8,10 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "support/minisign_tool.h"
@@ -330,6 +333,66 @@ TEST_F(UpdaterTest, AnInstallThatCannotWriteFailsWithTheSystemsText) {
   ASSERT_TRUE(err);
   EXPECT_NE(err->find("(os error 2)"), std::string::npos) << *err;
   EXPECT_FALSE(fs::exists(dir_.path / "gone"));
+}
+
+// An install killed before its rename leaves its new file beside the program.
+// The next install removes exactly those: this program's name, the six
+// letters or digits of the unique part, a regular file of this user's; no
+// link is followed and nothing else goes.
+TEST(UpdateInstall, RemovesOnlyThisProgramsOwnLeftoversBesideIt) {
+  TempDir dir;
+  const fs::path folder = dir.path / "bin";
+  const fs::path program = folder / "chronodeck";
+  fs::create_directories(folder);
+  std::ofstream(program) << "old program";
+  const fs::path outside = dir.path / "elsewhere";
+  std::ofstream(outside) << "not ours";
+
+  enum class Kind { File, Link, Folder, OthersFile };
+  const struct {
+    const char* name;
+    Kind kind;
+    bool removed;
+  } cases[] = {
+      {".chronodeck.new-Ab3xY9", Kind::File, true},    {".chronodeck.new-000000", Kind::File, true},
+      {".chronodeck.new-Ab3xY", Kind::File, false},    {".chronodeck.new-Ab3xY90", Kind::File, false},
+      {".chronodeck.new-Ab-xY9", Kind::File, false},   {".chronodeck.new-Ab3xY9~", Kind::File, false},
+      {"chronodeck.new-Ab3xY9", Kind::File, false},    {".chronodeck-beta.new-Ab3xY9", Kind::File, false},
+      {".state.json.new-Ab3xY9", Kind::File, false},   {".chronodeck.new-Link01", Kind::Link, false},
+      {".chronodeck.new-Dir001", Kind::Folder, false}, {".chronodeck.new-Other1", Kind::OthersFile, false},
+  };
+  // What the folder must hold afterwards: the program and whatever is not a leftover.
+  std::set<std::string> expected = {"chronodeck"};
+  for (const auto& c : cases) {
+    const fs::path at = folder / c.name;
+    switch (c.kind) {
+      case Kind::File:
+        std::ofstream(at) << "half a package";
+        break;
+      case Kind::Link:
+        fs::create_symlink(outside, at);
+        break;
+      case Kind::Folder:
+        fs::create_directory(at);
+        break;
+      case Kind::OthersFile:
+        // Only a privileged run can give a file away; otherwise every file here is the user's own.
+        if (::geteuid() != 0) continue;
+        std::ofstream(at) << "someone else's";
+        ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+        break;
+    }
+    if (!c.removed) expected.insert(c.name);
+  }
+
+  UpdaterConfig cfg;
+  cfg.executable = program;
+  ASSERT_EQ(Updater(cfg).install(VerifiedPackage{BoundedBuffer::copy_of("new program")}), std::nullopt);
+  EXPECT_EQ(test_support::read_file(program), "new program");
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(test_support::read_file(outside), "not ours");
 }
 
 }  // namespace
