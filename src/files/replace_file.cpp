@@ -11,8 +11,13 @@
 
 namespace chronodeck::files {
 
+std::string replacement_name_prefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + ".new-";
+}
+
 std::optional<std::string> replace_file(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".new-XXXXXX")).string();
+  std::string temp =
+      (target.parent_path() / (replacement_name_prefix(target) + std::string(kReplacementUniqueLength, 'X'))).string();
   const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return base::os_error_text(errno);
   auto fail = [&](int err, bool open) {

@@ -12,11 +12,10 @@
 
 #include "base/ascii.h"
 #include "base/unique_fd.h"
+#include "files/replace_file.h"
 
 namespace chronodeck::update {
 namespace {
-
-constexpr std::size_t kUniqueSuffix = 6;
 
 // The names in the folder, read through its descriptor so that what is
 // removed later lies in the very folder that was read.
@@ -35,7 +34,7 @@ std::vector<std::string> names_in(int folder) {
 }
 
 bool is_leftover_name(std::string_view name, const std::string& prefix) {
-  if (name.size() != prefix.size() + kUniqueSuffix || !name.starts_with(prefix)) return false;
+  if (name.size() != prefix.size() + files::kReplacementUniqueLength || !name.starts_with(prefix)) return false;
   const auto suffix = name.substr(prefix.size());
   return std::all_of(suffix.begin(), suffix.end(), [](char c) { return base::is_ascii_alnum(c); });
 }
@@ -47,7 +46,7 @@ void remove_install_leftovers(const std::filesystem::path& program) {
   const base::UniqueFd folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return;
   if (program.filename().empty()) return;
-  const std::string prefix = "." + program.filename().string() + ".new-";
+  const std::string prefix = files::replacement_name_prefix(program);
   for (const auto& name : names_in(folder.get())) {
     if (!is_leftover_name(name, prefix)) continue;
     struct stat st {};
