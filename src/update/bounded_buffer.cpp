@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace chronodeck::update {
 namespace {
@@ -21,8 +22,11 @@ BoundedBuffer BoundedBuffer::copy_of(std::string_view bytes) {
 bool BoundedBuffer::reserve(std::size_t total) {
   if (total > limit_) return false;
   if (total <= capacity_) return true;
-  // Left uninitialised: pages of a large block are touched only as bytes arrive.
-  std::unique_ptr<char[]> block(new char[total]);
+  // Left uninitialised: pages of a large block are touched only as bytes
+  // arrive. No exception: this runs inside the transfer's C callbacks, and a
+  // block the memory cannot give is a package too large for it.
+  std::unique_ptr<char[]> block(new (std::nothrow) char[total]);
+  if (!block) return false;
   if (size_ > 0) std::memcpy(block.get(), data_.get(), size_);
   data_ = std::move(block);
   capacity_ = total;

@@ -16,7 +16,7 @@ class BoundedBuffer {
   static BoundedBuffer copy_of(std::string_view bytes);
 
   // Room for `total` bytes in all, in a block of exactly that size; false
-  // (and nothing changed) past the limit.
+  // (and nothing changed) past the limit or when the memory cannot give it.
   bool reserve(std::size_t total);
   // Appends the bytes, doubling the block when it is full but never past the
   // limit; false (and nothing appended) when they would not fit in it.
