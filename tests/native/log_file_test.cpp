@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <future>
 #include <iterator>
 
@@ -18,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace chronodeck::log {
@@ -278,16 +277,11 @@ TEST(RotatingLogFile, ARecordTheDiskTookInPartIsCutBackSoTheNextStartsItsOwnLine
   ASSERT_EQ(file.open(), std::nullopt);
   ASSERT_EQ(file.write("first\n"), std::nullopt);
 
-  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 16;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-  const auto failure = file.write("this record does not fit\n");
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, old_handler);
-  EXPECT_TRUE(failure.has_value());
+  {
+    test_support::FullDisk full_disk(16);
+    ASSERT_TRUE(full_disk.applied());
+    EXPECT_TRUE(file.write("this record does not fit\n").has_value());
+  }
 
   ASSERT_EQ(file.write("third\n"), std::nullopt);
   std::ifstream in(dir.path / "Chronodeck.log", std::ios::binary);

@@ -1,19 +1,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <optional>
 
 #include "framework/asset_provider.h"
 #include "shell/shell_commands.h"
 #include "shell/state_file.h"
+#include "support/full_disk.h"
 
 namespace chronodeck {
 namespace {
@@ -69,15 +69,12 @@ TEST(StateFile, AWriteTheDiskTakesOnlyInPartLeavesTheOldStateAndNoTemporaryFile)
   const auto folder = temp_folder("state-full");
   ASSERT_FALSE(shell::write_state_file(folder, "old"));
 
-  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit tight = saved;
-  tight.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-  const auto err = shell::write_state_file(folder, std::string(64 * 1024, 'n'));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::signal(SIGXFSZ, old_handler);
+  std::optional<shell::StateFileError> err;
+  {
+    test_support::FullDisk full_disk(4096);
+    ASSERT_TRUE(full_disk.applied());
+    err = shell::write_state_file(folder, std::string(64 * 1024, 'n'));
+  }
 
   ASSERT_TRUE(err);
   EXPECT_NE(err->text.find("(os error "), std::string::npos) << err->text;
