@@ -32,6 +32,11 @@ class HostTest : public ::testing::Test {
     host_ = &program_->host();
   }
   static WebKitWebView* view(const char* label) { return program_->view(label); }
+  // Whether the window is mapped on the display, not only meant to be shown.
+  bool mapped(const char* label) const {
+    auto* w = static_cast<platform::gtk::GtkAppWindow*>(host_->window(label));
+    return gtk_widget_get_visible(GTK_WIDGET(w->gtk_window())) != FALSE;
+  }
 
   static inline std::unique_ptr<test_support::LiveProgram> program_;
   platform::gtk::GtkHost* host_ = nullptr;
@@ -123,18 +128,17 @@ TEST_F(HostTest, AWindowShownFromHiddenTakesTheKeyboardFromTheWindowThatHadIt) {
   gtk_window_set_title(GTK_WINDOW(other), "another program");
   gtk_widget_show(other);
   for (const auto& [label, command] : {std::pair{"main", "show_main"}, std::pair{"update", "show_update"}}) {
-    auto* window = static_cast<platform::gtk::GtkAppWindow*>(host_->window(label));
-    GtkWidget* widget = GTK_WIDGET(window->gtk_window());
-    const auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+    auto* window = host_->window(label);
+    const auto shown = [&] { return mapped(label); };
     // Its page has loaded, so the show waits only for the page to ready itself.
     window->show();
-    ASSERT_TRUE(spin_until(mapped, 5s)) << label;
+    ASSERT_TRUE(spin_until(shown, 5s)) << label;
     window->hide();
     gtk_window_present(GTK_WINDOW(other));
     ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(GTK_WINDOW(other)) != FALSE; }, 3s)) << label;
 
     EXPECT_EQ(invoke_from_page(view("strip"), command, Json::object()), (Json{{"ok", true}, {"value", nullptr}}));
-    EXPECT_TRUE(spin_until([&] { return mapped() && window->is_focused(); }, 3s)) << label;
+    EXPECT_TRUE(spin_until([&] { return shown() && window->is_focused(); }, 3s)) << label;
     EXPECT_FALSE(gtk_window_is_active(GTK_WINDOW(other))) << label;
     window->hide();
   }
@@ -279,8 +283,7 @@ TEST_F(HostTest, DeliveredEventsLeaveNoPayloadBehind) {
 // later than a short limit: a page that never answers still gets its window.
 TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
   auto* update = host_->window("update");
-  GtkWidget* widget = GTK_WIDGET(static_cast<platform::gtk::GtkAppWindow*>(update)->gtk_window());
-  auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+  const auto shown = [&] { return mapped("update"); };
   ASSERT_TRUE(run_in_page(view("update"),
                           "const ipc = window.__CHRONODECK_IPC__; window.__ownStep = ipc.beforeShow;"
                           "ipc.beforeShow = () => new Promise((resolve) => { window.__ready = resolve; });",
@@ -289,12 +292,12 @@ TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
   // Shown by the page's answer.
   update->show();
   EXPECT_TRUE(update->is_visible());
-  EXPECT_FALSE(mapped());
+  EXPECT_FALSE(shown());
   ASSERT_TRUE(
       spin_until([&] { return run_in_page(view("update"), "return !!window.__ready;", nullptr) == "true"; }, 3s));
-  EXPECT_FALSE(mapped());
+  EXPECT_FALSE(shown());
   ASSERT_TRUE(run_in_page(view("update"), "window.__ready(); window.__ready = null;", nullptr));
-  EXPECT_TRUE(spin_until(mapped, 3s));
+  EXPECT_TRUE(spin_until(shown, 3s));
   update->hide();
 
   // Hidden again while the page readies itself: the show is dropped, also past the limit.
@@ -302,12 +305,12 @@ TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
   update->hide();
   EXPECT_FALSE(update->is_visible());
   spin_until([] { return false; }, 800ms);
-  EXPECT_FALSE(mapped());
+  EXPECT_FALSE(shown());
 
   // The page never answers: shown after the limit all the same.
   update->show();
-  EXPECT_FALSE(mapped());
-  EXPECT_TRUE(spin_until(mapped, 3s));
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(spin_until(shown, 3s));
   update->hide();
   run_in_page(view("update"), "window.__CHRONODECK_IPC__.beforeShow = window.__ownStep;", nullptr);
 }
@@ -316,8 +319,7 @@ TEST_F(HostTest, ShowWaitsForThePageAndAStuckPageStillGetsItsWindow) {
 // step: the call before a show waits for the document's load, which follows them.
 TEST_F(HostTest, TheStepBeforeAShowIsAwaitedFromAPageStillLoading) {
   auto* update = host_->window("update");
-  GtkWidget* widget = GTK_WIDGET(static_cast<platform::gtk::GtkAppWindow*>(update)->gtk_window());
-  auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+  const auto shown = [&] { return mapped("update"); };
   // The page as it is before its scripts have run: loading, without its step.
   ASSERT_TRUE(run_in_page(view("update"),
                           "const ipc = window.__CHRONODECK_IPC__; window.__ownStep = ipc.beforeShow;"
@@ -327,7 +329,7 @@ TEST_F(HostTest, TheStepBeforeAShowIsAwaitedFromAPageStillLoading) {
                           nullptr));
   update->show();
   spin_until([] { return false; }, 300ms);
-  EXPECT_FALSE(mapped()) << "shown before the page could ready itself";
+  EXPECT_FALSE(shown()) << "shown before the page could ready itself";
 
   // Its scripts set the step, and the document finishes loading.
   ASSERT_TRUE(run_in_page(view("update"),
@@ -335,7 +337,7 @@ TEST_F(HostTest, TheStepBeforeAShowIsAwaitedFromAPageStillLoading) {
                           "window.__ownStep(); };"
                           "delete document.readyState; window.dispatchEvent(new Event('load'));",
                           nullptr));
-  EXPECT_TRUE(spin_until(mapped, 3s));
+  EXPECT_TRUE(spin_until(shown, 3s));
   EXPECT_EQ(run_in_page(view("update"), "return window.__stepRan;", nullptr), std::optional<std::string>("true"));
   update->hide();
   run_in_page(view("update"), "window.__CHRONODECK_IPC__.beforeShow = window.__ownStep;", nullptr);
@@ -348,10 +350,6 @@ TEST_F(HostTest, APageLoadedOnDemandLoadsAtItsFirstShowOrOpeningEvent) {
   const auto uri = [](const char* label) {
     const char* u = webkit_web_view_get_uri(view(label));
     return std::string(u ? u : "");
-  };
-  const auto mapped = [this](const char* label) {
-    auto* w = static_cast<platform::gtk::GtkAppWindow*>(host_->window(label));
-    return gtk_widget_get_visible(GTK_WIDGET(w->gtk_window())) != FALSE;
   };
   for (const char* label : {"finish", "send", "add", "settings"}) EXPECT_EQ(uri(label), "") << label;
 
@@ -388,8 +386,7 @@ TEST_F(HostTest, PagesSeeWhetherTheirWindowIsShown) {
 // that does not load still gets its window.
 TEST_F(HostTest, AShowDoesNotWaitForAPageThatDoesNotLoad) {
   auto* finish = host_->window("finish");
-  GtkWidget* widget = GTK_WIDGET(static_cast<platform::gtk::GtkAppWindow*>(finish)->gtk_window());
-  auto mapped = [&] { return gtk_widget_get_visible(widget) != FALSE; };
+  const auto shown = [&] { return mapped("finish"); };
   ASSERT_EQ(webkit_web_view_get_uri(view("finish")), nullptr) << "its page loads at its first show";
   // The pages share one web process: a page that keeps it busy holds up the
   // load of every other page.
@@ -397,12 +394,12 @@ TEST_F(HostTest, AShowDoesNotWaitForAPageThatDoesNotLoad) {
       view("hotspot"), "setTimeout(() => { const end = Date.now() + 6000; while (Date.now() < end); }, 0);", nullptr));
   spin_until([] { return false; }, 200ms);
   finish->show();
-  EXPECT_TRUE(spin_until(mapped, 4s));
+  EXPECT_TRUE(spin_until(shown, 4s));
   EXPECT_TRUE(finish->is_visible());
   // Once the web process is free the page loads, in the window already shown.
   EXPECT_TRUE(spin_until(
       [] { return run_in_page(view("finish"), "return document.readyState;", nullptr) == "\"complete\""; }, 20s));
-  EXPECT_TRUE(mapped());
+  EXPECT_TRUE(shown());
   finish->hide();
 }
 
