@@ -10,3 +10,8 @@ export function boundedPercent(percent: number): number {
   if (Number.isNaN(percent)) return 0;
   return Math.min(100, Math.max(0, percent));
 }
+
+/** `part`'s share of `total` in per cent, as it may be shown (0 when there is no total). */
+export function shareOfTotal(part: number, total: number): number {
+  return total > 0 ? boundedPercent((part / total) * 100) : 0;
+}

@@ -3,7 +3,7 @@
 // and title, the sign-in error line and the row menu's place. All pure.
 
 import type { UserInfo } from '../core/auth';
-import { boundedPercent } from '../core/percent';
+import { shareOfTotal } from '../core/percent';
 import type { DayMap, RequestRow, ViewState } from '../core/view_state';
 
 export interface RowWithIndex {
@@ -83,5 +83,5 @@ export function rowMenuPosition(x: number, y: number, innerWidth: number, innerH
 
 /** A row's share of the whole unlogged time, in whole percent (0 when nothing is unlogged), 0 to 100. */
 export function sharePercent(held: number, total: number): number {
-  return total > 0 ? Math.round(boundedPercent((held / total) * 100)) : 0;
+  return Math.round(shareOfTotal(held, total));
 }

@@ -4,7 +4,7 @@ import type { JSX } from 'preact';
 import { useRef } from 'preact/hooks';
 import { snooze, togglePause } from '../core/actions';
 import { formatDuration } from '../core/duration';
-import { boundedPercent } from '../core/percent';
+import { shareOfTotal } from '../core/percent';
 import { activeUnlogged, totalUnlogged } from '../core/selectors';
 import { useSettings } from '../core/settings';
 import { useViewState } from '../core/store';
@@ -57,7 +57,7 @@ const statusPulse: Pulse = { cycleMs: 1_600, from: 1, to: 0.45, steps: 4 };
 
 /** Each listed row's share of the total in percent, 0 to 100 (0 when nothing is unlogged). */
 export function rowShares(held: readonly number[], total: number): number[] {
-  return held.map((h) => (total > 0 ? boundedPercent((h / total) * 100) : 0));
+  return held.map((h) => shareOfTotal(h, total));
 }
 
 export function PanelContent({ onOpenApp, onOpenSend, onOpenAdd, pinned, onTogglePin }: PanelContentProps) {
